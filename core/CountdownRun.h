@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "MainWindowOperations.h"
+
+#include <cstdint>
+#include <string>
+
+namespace naksuri {
+
+// The timer's behaviour over time: the start action, the one-second tick, the
+// stop action and the keys typed into the two time fields. It never reads a
+// clock; whoever owns the timer calls tick() once per period.
+class CountdownRun
+{
+public:
+    explicit CountdownRun(MainWindowOperations& window);
+
+    // Start action (the start button, Enter in the seconds field). Throws
+    // NumeroKenttaVirhe on bad input, after prepareInputError().
+    void start();
+    // One period of the running timer.
+    void tick();
+    // Stop action (the stop button, Esc in the seconds field).
+    void stop();
+
+    // A character typed into the minutes or seconds field, before the field
+    // itself takes it. Throws NumeroKenttaVirhe to keep the character out.
+    // Backspace arrives as '\b', Enter as '\r', Esc as '\x1b'.
+    void minutesKeyPress(char key);
+    void secondsKeyPress(char key);
+
+    // Whether a sound was chosen and opened; the expiry plays it only then.
+    bool AaniValittu() const { return m_AaniValittu; }
+    void setAaniValittu(bool chosen) { m_AaniValittu = chosen; }
+
+    std::int32_t Minuutit() const { return m_Minuutit; }
+    std::int32_t Sekunnit() const { return m_Sekunnit; }
+    const std::string& AlkuMinuutit() const { return m_AlkuMinuutit; }
+    const std::string& AlkuSekunnit() const { return m_AlkuSekunnit; }
+
+    static constexpr char Backspace = '\b';
+    static constexpr char Enter = '\r';
+    static constexpr char Escape = '\x1b';
+
+private:
+    MainWindowOperations& m_window;
+    std::int32_t m_Minuutit = 0;
+    std::int32_t m_Sekunnit = 0;
+    std::string m_AlkuMinuutit;
+    std::string m_AlkuSekunnit;
+    bool m_AaniValittu = false;
+};
+
+} // namespace naksuri
