@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: MIT
+#include "Hint.h"
+#include "Pictures.h"
+#include "TAboutBox.h"
+#include "TPaaLomake.h"
+#include "Tohjet.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    naksuri::installHintTimings(app);
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
-    return 0;
+    QApplication::setWindowIcon(naksuri::eggIcon());
+
+    // Created in this order; only the main window is shown. Closing it ends the
+    // program, the other two only hide when closed.
+    naksuri::TPaaLomake PaaLomake;
+    naksuri::TAboutBox AboutBox(PaaLomake);
+    naksuri::Tohjet ohjet(PaaLomake, AboutBox);
+    PaaLomake.setHelpWindow(&ohjet);
+
+    PaaLomake.show();
+    PaaLomake.activateWindow();
+    return QApplication::exec();
 }

@@ -4,7 +4,9 @@
 #include "MainWindowOperations.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace naksuri {
 
@@ -44,6 +46,11 @@ public:
     static constexpr char Escape = '\x1b';
 
 private:
+    // Lets the window prepare for the error box, then raises the input error.
+    [[noreturn]] void raiseInputError(std::optional<TimeField> reenterAfterBox,
+                                      std::string_view message);
+    void expire();
+
     MainWindowOperations& m_window;
     std::int32_t m_Minuutit = 0;
     std::int32_t m_Sekunnit = 0;

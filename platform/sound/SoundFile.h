@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct SNDFILE_tag;
+
+namespace naksuri {
+
+// One sound file opened for reading through libsndfile. The constructor only
+// accepts an existing, readable regular file holding at least one frame, and
+// throws EMCIDeviceError with a readable text otherwise.
+class SoundFile
+{
+public:
+    explicit SoundFile(const QString& fileName);
+    ~SoundFile();
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    qint64 frames() const { return m_frames; }
+    int channels() const { return m_channels; }
+    int sampleRate() const { return m_sampleRate; }
+
+    bool seek(qint64 frame);
+    // Reads up to count interleaved frames as floats; 0 at the end or on a read error.
+    qint64 read(float* buffer, qint64 count);
+
+private:
+    int m_fd = -1;
+    SNDFILE_tag* m_file = nullptr;
+    qint64 m_frames = 0;
+    int m_channels = 0;
+    int m_sampleRate = 0;
+};
+
+} // namespace naksuri

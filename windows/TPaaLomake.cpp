@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+#include "TPaaLomake.h"
+
+#include "ErrorBox.h"
+#include "Fonts.h"
+#include "Hint.h"
+#include "Maker.h"
+#include "MaskEdit.h"
+#include "MediaPlayer.h"
+#include "Pictures.h"
+#include "StayOnTop.h"
+#include "Timer.h"
+#include "Tohjet.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace naksuri {
+
+namespace {
+
+constexpr QSize ClientSize(113, 20);
+
+QPalette blackText(QPalette palette)
+{
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    return palette;
+}
+
+} // namespace
+
+TPaaLomake::TPaaLomake(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("PaaLomake"));
+    setWindowTitle(QStringLiteral("Naksuri"));
+    setWindowIcon(eggIcon());
+    setFixedSize(ClientSize);
+    setFont(arialFont(13, true));
+    setHint(*this, copyrightNotice());
+    createControls();
+    FormCreate(this);
+}
+
+TPaaLomake::~TPaaLomake() = default;
+
+void TPaaLomake::createControls()
+{
+    Timer1 = new Timer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &Timer::timeout, this, [this] { runHandler([this] { Timer1Timer(Timer1); }); });
+
+    MediaPlayer1 = new MediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+
+    // Created in stacking order: the label and the speed buttons lie beneath
+    // the fields, and the stop button lies above the start button.
+    Label3 = new QLabel(QStringLiteral(":"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(21, 0, 6, 19);
+    Label3->setFont(arialFont(16, true));
+    Label3->setPalette(blackText(Label3->palette()));
+    setHint(*Label3, copyrightNotice() + QStringLiteral(" Versio 1.0"));
+
+    auto speedButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(geometry);
+        button->setIcon(glyphNormal(glyph));
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
+        setHint(*button, hint);
+        return button;
+    };
+    WavFile = speedButton("WavFile", Glyph::Sound, {72, 0, 20, 20},
+                          QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    Help = speedButton("Help", Glyph::Help, {93, 0, 19, 20}, QStringLiteral("Ohje"));
+    connect(WavFile, &QToolButton::clicked, this,
+            [this] { runHandler([this] { WavfileClick(WavFile); }); });
+    connect(Help, &QToolButton::clicked, this, [this] { runHandler([this] { HelpClick(Help); }); });
+
+    auto timeField = [this](const char* name, int left, int pixelHeight, const QString& hint) {
+        auto* edit = new MaskEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(left, 0, 22, 24);
+        edit->setFont(uiFont(pixelHeight, true));
+        edit->setPalette(blackText(edit->palette()));
+        edit->setFieldText("00");
+        setHint(*edit, hint);
+        return edit;
+    };
+    MaskEdit2 = timeField("MaskEdit2", 27, 16, QStringLiteral("Anna sekunnit"));
+    MaskEdit1 = timeField("MaskEdit1", 1, 13, QStringLiteral("Anna minuutit"));
+    MaskEdit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        MaskEdit1KeyDown(MaskEdit1, key, shift);
+    };
+    MaskEdit2->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        MaskEdit2KeyDown(MaskEdit2, key, shift);
+    };
+    MaskEdit1->onKeyPress = [this](char key) { MaskEdit1KeyPress(MaskEdit1, key); };
+    MaskEdit2->onKeyPress = [this](char key) { MaskEdit2KeyPress(MaskEdit2, key); };
+
+    auto bitmapButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(geometry);
+        button->setIcon(glyphNormal(glyph));
+        button->setIconSize(QSize(16, 16));
+        // Enter clicks a focused button, as Space does.
+        button->setAutoDefault(true);
+        setHint(*button, hint);
+        return button;
+    };
+    alkaa = bitmapButton("alkaa", Glyph::Start, {52, 0, 19, 20}, QStringLiteral("K\u00e4ynnist\u00e4"));
+    seis = bitmapButton("seis", Glyph::Stop, {53, 0, 19, 19}, QStringLiteral("Pys\u00e4ytt\u00e4\u00e4"));
+    connect(alkaa, &QPushButton::clicked, this, [this] { runHandler([this] { AlkaaClick(alkaa); }); });
+    connect(seis, &QPushButton::clicked, this, [this] { runHandler([this] { SeisClick(seis); }); });
+
+    setTabOrder(MaskEdit1, MaskEdit2);
+    setTabOrder(MaskEdit2, alkaa);
+    setTabOrder(alkaa, seis);
+    MaskEdit1->setFocus(Qt::OtherFocusReason);
+
+    OpenDialog1.setDefaultExt(QStringLiteral("wav"));
+    OpenDialog1.setFileName(QStringLiteral("*.wav"));
+    OpenDialog1.setFilter(QStringLiteral("Sound  (*.wav)|*.wav"));
+}
+
+void TPaaLomake::FormCreate(QObject*)
+{
+    m_run.setAaniValittu(false);
+    seis->hide();
+    alkaa->show();
+    setHintDelay(300);
+}
+
+void TPaaLomake::AlkaaClick(QObject*)
+{
+    m_run.start();
+}
+
+void TPaaLomake::Timer1Timer(QObject*)
+{
+    m_run.tick();
+}
+
+void TPaaLomake::SeisClick(QObject*)
+{
+    m_run.stop();
+}
+
+void TPaaLomake::MaskEdit1KeyPress(QObject*, char& Key)
+{
+    m_run.minutesKeyPress(Key);
+}
+
+void TPaaLomake::MaskEdit2KeyPress(QObject*, char& Key)
+{
+    m_run.secondsKeyPress(Key);
+}
+
+void TPaaLomake::WavfileClick(QObject*)
+{
+    setStayOnTop(*this, false);
+    if (OpenDialog1.execute()) {
+        MediaPlayer1->setFileName(OpenDialog1.fileName());
+        if (!MediaPlayer1->fileName().isEmpty()) {
+            try {
+                MediaPlayer1->open();
+            } catch (...) {
+                // The old sound is closed by now: choosing nothing is honest,
+                // and a later expiry stays silent instead of failing. The window
+                // comes back on top with the focus as after a cancel.
+                m_run.setAaniValittu(false);
+                ErrorBox::afterNextBox([this] {
+                    reenterField(TimeField::Minutes);
+                    setStayOnTop(*this, true);
+                });
+                throw;
+            }
+            m_run.setAaniValittu(true);
+        }
+    }
+    reenterField(TimeField::Minutes);
+    setStayOnTop(*this, true);
+}
+
+void TPaaLomake::HelpClick(QObject*)
+{
+    if (!m_ohjet)
+        return;
+    m_ohjet->placeAbove();
+    setStayOnTop(*this, false);
+    if (m_ohjet->isHidden()) {
+        m_ohjet->show();
+        m_ohjet->activateWindow();
+    }
+    setStayOnTop(*this, true);
+    reenterField(TimeField::Minutes);
+}
+
+void TPaaLomake::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F1)
+        HelpClick(this);
+}
+
+void TPaaLomake::MaskEdit1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F1)
+        HelpClick(MaskEdit1);
+}
+
+void TPaaLomake::MaskEdit2KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F1)
+        HelpClick(MaskEdit2);
+}
+
+void TPaaLomake::keyPressEvent(QKeyEvent* event)
+{
+    // The window's own key-down sees a key only while no control has the
+    // focus; keys that a focused button ignores and passes up must not count.
+    QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == this) {
+        int key = event->key();
+        runHandler([&] { FormKeyDown(this, key, event->modifiers()); });
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TPaaLomake::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    centreOnScreen();
+    // The window manager adds the frame only once the window is mapped; centre
+    // again by the outer size as soon as the frame is known (bounded wait).
+    auto* poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [this, poll, tries = 0]() mutable {
+        if (frameGeometry().size() != size() || ++tries >= 50) {
+            centreOnScreen();
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+void TPaaLomake::centreOnScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+         screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+}
+
+void TPaaLomake::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program at once, whatever else is open.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+std::string TPaaLomake::fieldText(TimeField which) const
+{
+    return field(which)->fieldText();
+}
+
+void TPaaLomake::setFieldText(TimeField which, std::string_view text)
+{
+    field(which)->setFieldText(text);
+}
+
+void TPaaLomake::setButtonVisible(Button which, bool visible)
+{
+    QWidget* button = which == Button::Start ? static_cast<QWidget*>(alkaa)
+                      : which == Button::Stop ? static_cast<QWidget*>(seis)
+                                              : static_cast<QWidget*>(WavFile);
+    // A focused button that hides itself leaves the focus on the window, not
+    // on the next control, so F1 still reaches the window's own key handler.
+    if (!visible && button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    button->setVisible(visible);
+}
+
+void TPaaLomake::setTimerEnabled(bool enabled)
+{
+    Timer1->setEnabled(enabled);
+}
+
+bool TPaaLomake::timerEnabled() const
+{
+    return Timer1->isEnabled();
+}
+
+void TPaaLomake::reenterField(TimeField which)
+{
+    // Through the other field, so the wanted one is entered afresh even when it
+    // has the focus already.
+    MaskEdit* other = field(which == TimeField::Minutes ? TimeField::Seconds : TimeField::Minutes);
+    if (!isActiveWindow())
+        activateWindow();
+    other->setFocus(Qt::OtherFocusReason);
+    field(which)->setFocus(Qt::OtherFocusReason);
+}
+
+void TPaaLomake::focusField(TimeField which)
+{
+    field(which)->setFocus(Qt::OtherFocusReason);
+}
+
+void TPaaLomake::prepareInputError(std::optional<TimeField> reenterAfterBox)
+{
+    setStayOnTop(*this, false);
+    ErrorBox::afterNextBox([this, reenterAfterBox] {
+        setStayOnTop(*this, true);
+        if (reenterAfterBox)
+            reenterField(*reenterAfterBox);
+    });
+}
+
+void TPaaLomake::playAlarm()
+{
+    MediaPlayer1->play();
+}
+
+MaskEdit* TPaaLomake::field(TimeField which) const
+{
+    return which == TimeField::Minutes ? MaskEdit1 : MaskEdit2;
+}
+
+} // namespace naksuri

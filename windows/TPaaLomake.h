@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CountdownRun.h"
+#include "MainWindowOperations.h"
+#include "OpenDialog.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace naksuri {
+
+class MaskEdit;
+class MediaPlayer;
+class Timer;
+class Tohjet;
+
+// The main window: two time fields, the start, stop, sound and help buttons,
+// the one-second timer and the alarm sound. It only wires widgets to the
+// countdown run; the rules live there.
+class TPaaLomake : public QWidget, private MainWindowOperations
+{
+    Q_OBJECT
+
+public:
+    explicit TPaaLomake(QWidget* parent = nullptr);
+    ~TPaaLomake() override;
+
+    // The help window that the help button and F1 open.
+    void setHelpWindow(Tohjet* ohjet) { m_ohjet = ohjet; }
+
+    // Event handlers, one per bound event.
+    void AlkaaClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    void SeisClick(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void MaskEdit1KeyPress(QObject* Sender, char& Key);
+    void MaskEdit2KeyPress(QObject* Sender, char& Key);
+    void WavfileClick(QObject* Sender);
+    void HelpClick(QObject* Sender);
+    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void MaskEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void MaskEdit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+
+    const CountdownRun& countdown() const { return m_run; }
+
+    // Components, in definition order.
+    Timer* Timer1 = nullptr;
+    MediaPlayer* MediaPlayer1 = nullptr;
+    QLabel* Label3 = nullptr;
+    MaskEdit* MaskEdit2 = nullptr;
+    MaskEdit* MaskEdit1 = nullptr;
+    OpenDialog OpenDialog1;
+    QToolButton* WavFile = nullptr;
+    QToolButton* Help = nullptr;
+    QPushButton* alkaa = nullptr;
+    QPushButton* seis = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // What the countdown run needs of the window.
+    std::string fieldText(TimeField field) const override;
+    void setFieldText(TimeField field, std::string_view text) override;
+    void setButtonVisible(Button button, bool visible) override;
+    void setTimerEnabled(bool enabled) override;
+    bool timerEnabled() const override;
+    void reenterField(TimeField field) override;
+    void focusField(TimeField field) override;
+    void prepareInputError(std::optional<TimeField> reenterAfterBox) override;
+    void playAlarm() override;
+
+    MaskEdit* field(TimeField which) const;
+    void createControls();
+    void centreOnScreen();
+
+    CountdownRun m_run{*this};
+    Tohjet* m_ohjet = nullptr;
+    bool m_centred = false;
+};
+
+} // namespace naksuri
