@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace naksuri::test {
@@ -54,8 +55,7 @@ public:
     void setButtonVisible(Button button, bool visible) override
     {
         const char* names[] = {"start", "stop", "sound"};
-        log.push_back(std::string(visible ? "show " : "hide ") +
-                      names[static_cast<int>(button)]);
+        log.push_back(std::string(visible ? "show " : "hide ") + names[static_cast<int>(button)]);
         bool* flags[] = {&startVisible, &stopVisible, &soundVisible};
         *flags[static_cast<int>(button)] = visible;
     }
