@@ -24,25 +24,25 @@ NONE = None  # transparent (XPM "None")
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 GREY = (128, 128, 128)
-SILVER = (192, 192, 192)
 OLIVE = (128, 128, 0)  # glyph background; the loader keys transparency on it
 CYAN = (0, 255, 255)
 GREEN = (0, 160, 0)
 LIGHT_GREEN = (64, 224, 64)
 DARK_GREEN = (0, 96, 0)
 
-# Red ramp from the shadow side to the lit side of the egg.
+# Red ramp from the shadow side to the lit side of the egg; the last two
+# are the glossy rim around the white highlight.
 RAMP = [
-    (80, 0, 0),
-    (128, 0, 0),
-    (168, 8, 8),
-    (204, 20, 20),
-    (232, 40, 40),
-    (252, 84, 84),
-    (255, 150, 150),
+    (96, 0, 0),
+    (144, 0, 0),
+    (192, 16, 16),
+    (228, 36, 36),
+    (248, 72, 72),
+    (255, 124, 124),
+    (255, 184, 184),
 ]
+BODY = RAMP[:5]
 SEAM = (56, 8, 8)
-DOT_SHADE = (200, 200, 200)
 
 # XPM pixel characters, in palette order; none of them needs escaping in C.
 XPM_CHARS = " .+@#$%&*=-;>,')!~{]^/(_:<[}|1234567890"
@@ -123,100 +123,111 @@ def normalise(v):
     return tuple(c / length for c in v)
 
 
-def shade_egg(size, egg, light, gloss, ambient=0.18, levels=RAMP, outline=True, flat_bottom=None):
-    """Renders the lit egg; returns the pixel grid and the set of inside pixels."""
+def trim_tips(inside):
+    """Drops a lone top or bottom row much narrower than its neighbour, which
+    would stick out of the egg as a nub."""
+    rows = {}
+    for x, y in inside:
+        rows.setdefault(y, []).append(x)
+    for edge, neighbour in ((min(rows), min(rows) + 1), (max(rows), max(rows) - 1)):
+        if len(rows[edge]) * 2 < len(rows.get(neighbour, [])) and len(rows[edge]) < 3:
+            inside -= {(x, edge) for x in rows[edge]}
+    return inside
+
+
+def shade_egg(size, egg, light, highlight=None, ambient=0.12, flat_bottom=None):
+    """Renders the lit egg; returns the pixel grid and the set of inside pixels.
+
+    `highlight` is (x, y, rx, ry) of the white gloss spot; a pink rim around it
+    blends it into the red."""
     light = normalise(light)
-    half = normalise((light[0], light[1], light[2] + 1.0))  # towards the viewer
-    pixels = blank(size, size)
     inside = set()
     for py in range(size):
         for px in range(size):
             if flat_bottom is not None and py > flat_bottom:
                 continue
-            if egg.coverage(px, py) < 0.5:
-                continue
-            inside.add((px, py))
-            n = egg.normal(px + 0.5, py + 0.5)
-            diffuse = max(0.0, sum(a * b for a, b in zip(n, light)))
-            value = ambient + (1.0 - ambient) * diffuse
-            index = min(len(levels) - 1, int(value * len(levels)))
-            colour = levels[index]
-            if gloss:
-                spec = max(0.0, sum(a * b for a, b in zip(n, half))) ** gloss
-                if spec > 0.75:
-                    colour = WHITE
-                elif spec > 0.45:
-                    colour = levels[-1]
-            pixels[py][px] = colour
-    if outline:
-        # A darker rim keeps the egg apart from both light and dark backgrounds.
+            if egg.coverage(px, py) >= 0.5:
+                inside.add((px, py))
+    inside = trim_tips(inside)
+    pixels = blank(size, size)
+    level = {}
+    for px, py in inside:
+        n = egg.normal(px + 0.5, py + 0.5)
+        diffuse = max(0.0, sum(a * b for a, b in zip(n, light)))
+        value = ambient + (1.0 - ambient) * diffuse
+        level[(px, py)] = min(len(BODY) - 1, int(value * len(BODY)))
+    # A rim one step darker keeps the egg apart from light and dark backgrounds.
+    for px, py in inside:
+        if any((px + dx, py + dy) not in inside for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+            level[(px, py)] = max(0, level[(px, py)] - 1)
+    for (px, py), index in level.items():
+        pixels[py][px] = BODY[index]
+    if highlight:
+        hx, hy, rx, ry = highlight
         for px, py in inside:
-            edge = any((px + dx, py + dy) not in inside for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-            if edge:
-                colour = pixels[py][px]
-                index = levels.index(colour) if colour in levels else len(levels) - 1
-                pixels[py][px] = levels[max(0, min(index - 2, len(levels) - 3))]
+            d = ((px + 0.5 - hx) / rx) ** 2 + ((py + 0.5 - hy) / ry) ** 2
+            if d <= 1.0:
+                pixels[py][px] = WHITE
+            elif d <= 2.2:
+                pixels[py][px] = RAMP[6]
+            elif d <= 4.0 and level[(px, py)] >= 3:
+                pixels[py][px] = RAMP[5]
     return pixels, inside
 
 
-def draw_band(pixels, inside, egg, centre, thickness, colour, dot_step, bulge, dot_shade=None):
+def draw_band(pixels, inside, egg, centre, thickness, colour, dot_gap, bulge, dot_size=1):
     """A band around the egg, bowed down by `bulge` at the front as seen from
-    slightly above, with white dots spaced evenly around the egg."""
+    slightly above, with a row of white dots along it."""
     size = len(pixels)
-    a = egg.half_width(centre + 0.5)
+    a = egg.half_width(centre)
+
+    def bow(x):
+        return round(bulge * math.sqrt(max(0.0, 1.0 - (x / a) ** 2)))
+
+    top = round(centre - thickness / 2.0)
     for px in range(size):
         x = px + 0.5 - egg.cx
-        if abs(x) >= a:
-            continue
-        bow = bulge * math.sqrt(1.0 - (x / a) ** 2)
-        top = centre + bow - thickness / 2.0
-        for py in range(size):
-            if (px, py) in inside and top - 0.5 <= py < top + thickness - 0.5:
+        for py in range(top + bow(x), top + bow(x) + thickness):
+            if (px, py) in inside:
                 pixels[py][px] = colour
-    # Dots at equal angles around the egg: they crowd towards the sides as a
-    # real band would, and only those facing the viewer are drawn.
-    used = []
-    step = math.radians(dot_step)
+    # Dots evenly spaced from the middle out, none on the band's very ends.
+    dot_top = top + (thickness - dot_size) // 2
     k = 0
     while True:
-        angle = k * step
-        if angle > math.radians(80):
+        offset = k * dot_gap
+        if offset + dot_size + 1 > a:
             break
-        for sign in ((1,) if k == 0 else (1, -1)):
-            x = sign * a * math.sin(angle)
-            px = math.floor(egg.cx + x)
-            if any(abs(px - u) < 2 for u in used):
-                continue
-            bow = bulge * math.sqrt(max(0.0, 1.0 - (x / a) ** 2))
-            py = math.floor(centre + bow)
-            if (px, py) in inside and pixels[py][px] == colour:
-                # Keep the band's edge around every dot.
-                if (px - 1, py) in inside and (px + 1, py) in inside:
-                    pixels[py][px] = WHITE
-                    used.append(px)
+        for sign in (1, -1) if k else (1,):
+            x0 = egg.cx + sign * offset - dot_size / 2.0
+            px0 = math.floor(x0 + 0.5)
+            for px in range(px0, px0 + dot_size):
+                for py in range(dot_top, dot_top + dot_size):
+                    y = py + bow(px + 0.5 - egg.cx)
+                    if (px, y) in inside and (px - 1, y) in inside and (px + 1, y) in inside:
+                        pixels[y][px] = WHITE
         k += 1
-    del dot_shade
 
 
 def egg_icon(size):
     s = size / 48.0
-    egg = Egg(cx=size / 2.0, cy=size * 0.585, a=size * 0.355, top=size * 0.565, bottom=size * 0.405)
-    pixels, inside = shade_egg(size, egg, light=(0.55, -0.6, 0.6), gloss=24)
-    thickness = {16: 2, 32: 3, 48: 4}[size]
+    egg = Egg(cx=size / 2.0, cy=size * 0.585, a=size * 0.36, top=size * 0.56, bottom=size * 0.405)
+    highlight = (size * 0.63, size * 0.25, 3.2 * s, 5.0 * s) if size > 16 else (10.2, 4.5, 0.9, 1.6)
+    pixels, inside = shade_egg(size, egg, light=(0.6, -0.55, 0.6), highlight=highlight)
+    thickness, gap, dot = {16: (2, 3, 1), 32: (3, 4, 1), 48: (4, 6, 2)}[size]
     draw_band(pixels, inside, egg, centre=egg.cy - 0.5 * s, thickness=thickness, colour=SEAM,
-              dot_step={16: 34, 32: 22, 48: 17}[size], bulge=2.2 * s)
+              dot_gap=gap, bulge=1.5 * s, dot_size=dot)
     return pixels
 
 
-def kitchen_timer(light, gloss):
+def kitchen_timer(light, highlight):
     size = 32
     egg = Egg(cx=16.0, cy=18.0, a=11.4, top=17.6, bottom=13.6)
-    pixels, inside = shade_egg(size, egg, light=light, gloss=gloss, flat_bottom=30)
+    pixels, inside = shade_egg(size, egg, light=light, highlight=highlight, flat_bottom=30)
     # Standing upright: a flat foot in the darkest red.
     for px in range(size):
         if (px, 30) in inside:
             pixels[30][px] = RAMP[0]
-    draw_band(pixels, inside, egg, centre=16.5, thickness=4, colour=BLACK, dot_step=20, bulge=1.6)
+    draw_band(pixels, inside, egg, centre=17.0, thickness=4, colour=BLACK, dot_gap=4, bulge=1.4)
     return pixels
 
 
@@ -226,7 +237,6 @@ GLYPH_COLOURS = {
     ".": OLIVE,
     "k": BLACK,
     "g": GREY,
-    "s": SILVER,
     "w": WHITE,
     "c": CYAN,
 }
@@ -237,15 +247,17 @@ def grid(rows, colours=GLYPH_COLOURS):
     return pixels
 
 
-def embossed(normal, shapes, background=OLIVE):
-    """The disabled look: every shape pixel grey, with a white copy one pixel
-    down and right wherever that falls on the background."""
+def embossed(normal, shapes, raised=None, background=OLIVE):
+    """The disabled look: every shape pixel grey, the `raised` ones (default:
+    all shapes) with a white copy one pixel down and right wherever that falls
+    on the background."""
     h, w = len(normal), len(normal[0])
     out = blank(w, h, background)
     for y in range(h):
         for x in range(w):
-            if normal[y][x] in shapes and x + 1 < w and y + 1 < h:
-                out[y + 1][x + 1] = WHITE
+            if normal[y][x] in (raised or shapes) and x + 1 < w and y + 1 < h:
+                if normal[y + 1][x + 1] not in shapes:
+                    out[y + 1][x + 1] = WHITE
     for y in range(h):
         for x in range(w):
             if normal[y][x] in shapes:
@@ -262,21 +274,23 @@ def side_by_side(left, right):
     return [l + r for l, r in zip(left, right)]
 
 
+# Two notes under a hollow beam and a third one, on a five-line staff that
+# has bar lines at both ends.
 SOUND = [
     "................",
-    "....kkkkkkk.....",
-    "....k.....k.....",
-    "....kkkkkkk..k..",
-    "kgggkgggggkggkgk",
-    "k...k.....k..k.k",
-    "kgggkgggggkggkgk",
-    "k...k.....k..k.k",
-    "kgggkgggggkkkkgk",
-    "k...k...kkk.kkkk",
-    "kgggkggkkkkgkkgk",
-    "k.kkk..kkk.....k",
-    "kkkkkgggggggggkk",
-    "kkkk............",
+    "....kkkkkk......",
+    "....k....k......",
+    "....kkkkkk......",
+    "....k....k...k..",
+    "kgggkggggkgggkgk",
+    "k...k....k...k.k",
+    "kgggkggggkgkkkgk",
+    "k...k....k.kkk.k",
+    "kgggkggkkkgggggk",
+    "k...k..kkk.....k",
+    "kgkkkggggggggggk",
+    "k.kkk..........k",
+    "kggggggggggggggk",
     "................",
     "................",
 ]
@@ -284,19 +298,19 @@ SOUND = [
 HELP = [
     "................",
     "................",
-    ".....gkkkkg.....",
-    "....kkkkkkkk....",
-    "...gkkg..gkkg...",
-    "...kkk....kkk...",
-    "..........kkk...",
-    ".........gkkg...",
-    "........kkkg....",
-    ".......gkkg.....",
-    ".......kkk......",
-    ".......kkk......",
+    ".....gkkkg......",
+    "....kkkkkkk.....",
+    "...kkkg.gkkk....",
+    "...kkk...kkk....",
+    ".........kkk....",
+    "........gkkg....",
+    ".......kkkg.....",
+    "......gkkg......",
+    "......kkk.......",
+    "......kkk.......",
     "................",
-    ".......kkk......",
-    ".......kkk......",
+    "......kkk.......",
+    "......kkk.......",
     "................",
 ]
 
@@ -364,7 +378,7 @@ def glyphs():
     start = grid(button_frame(PLAY))
     stop = grid(button_frame(STOP))
     return {
-        "sound": side_by_side(sound, embossed(sound, (BLACK, GREY))),
+        "sound": side_by_side(sound, embossed(sound, (BLACK, GREY), raised=(BLACK,))),
         "help": side_by_side(help_, greyed(help_, (BLACK, GREY))),
         "start": side_by_side(start, button_disabled(start)),
         "stop": side_by_side(stop, button_disabled(stop)),
@@ -373,32 +387,32 @@ def glyphs():
 
 # --- OK check mark --------------------------------------------------------
 
-CHECK = [
-    "..................",
-    "..................",
-    "..................",
-    "..............d...",
-    ".............dgd..",
-    "............dggd..",
-    "...........dggd...",
-    "..d.......dggd....",
-    ".dgd.....dggd.....",
-    ".dggd...dggd......",
-    "..dggd.dggd.......",
-    "...dggdggd........",
-    "....dgggd.........",
-    ".....dgd..........",
-    "......d...........",
-    "..................",
-    "..................",
-    "..................",
-]
+def segment_distance(x, y, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
 
 
 def ok_picture():
-    colours = {".": OLIVE, "d": DARK_GREEN, "g": GREEN, "l": LIGHT_GREEN}
-    normal = grid(CHECK, colours)
-    return side_by_side(normal, embossed(normal, (DARK_GREEN, GREEN, LIGHT_GREEN)))
+    """A green check mark on olive with a dark green edge and a lighter upper
+    edge, and its embossed grey twin."""
+    size = 18
+    stroke = [(2.6, 9.6), (6.6, 13.4), (15.2, 4.6)]
+    normal = blank(size, size, OLIVE)
+    body = set()
+    for y in range(size):
+        for x in range(size):
+            d = min(segment_distance(x + 0.5, y + 0.5, stroke[i], stroke[i + 1]) for i in range(2))
+            if d <= 1.25:
+                body.add((x, y))
+                normal[y][x] = GREEN
+            elif d <= 1.95:
+                normal[y][x] = DARK_GREEN
+    for x, y in body:
+        if (x, y - 1) not in body and (x - 1, y) not in body or (x, y - 1) not in body and (x + 1, y) not in body:
+            normal[y][x] = LIGHT_GREEN
+    return side_by_side(normal, embossed(normal, (GREEN, LIGHT_GREEN)))
 
 
 # --- scalable egg ---------------------------------------------------------
@@ -420,11 +434,11 @@ def egg_svg():
 <!-- SPDX-License-Identifier: MIT -->
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <defs>
-    <radialGradient id="body" cx="0.66" cy="0.3" r="0.85">
-      <stop offset="0" stop-color="#ff7070"/>
-      <stop offset="0.35" stop-color="#e02828"/>
-      <stop offset="0.75" stop-color="#a00808"/>
-      <stop offset="1" stop-color="#580000"/>
+    <radialGradient id="body" cx="0.68" cy="0.28" r="0.8">
+      <stop offset="0" stop-color="#ff6a6a"/>
+      <stop offset="0.3" stop-color="#e42a2a"/>
+      <stop offset="0.7" stop-color="#b00c0c"/>
+      <stop offset="1" stop-color="#600000"/>
     </radialGradient>
     <radialGradient id="gloss" cx="0.5" cy="0.5" r="0.5">
       <stop offset="0" stop-color="#fff" stop-opacity="0.95"/>
@@ -457,9 +471,9 @@ def main():
     for size in (16, 32, 48):
         files[f"egg{size}"] = egg_icon(size)
     # Help window: lit from the left, so its right side falls into shadow.
-    files["timer_help"] = kitchen_timer(light=(-0.6, -0.35, 0.7), gloss=0)
+    files["timer_help"] = kitchen_timer(light=(-0.6, -0.35, 0.7), highlight=None)
     # About window: lit from the upper right, a highlight near the top.
-    files["timer_about"] = kitchen_timer(light=(0.45, -0.75, 0.55), gloss=20)
+    files["timer_about"] = kitchen_timer(light=(0.45, -0.75, 0.55), highlight=(17.5, 7.0, 2.0, 2.8))
     for name, pixels in glyphs().items():
         files[f"glyph_{name}"] = pixels
     files["ok"] = ok_picture()
