@@ -1,1 +1,227 @@
 // SPDX-License-Identifier: MIT
+#include "MediaPlayer.h"
+
+#include "EMCIDeviceError.h"
+#include "PcmStream.h"
+#include "SoundFile.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
+
+namespace naksuri {
+
+namespace {
+
+// How often the end of a sound is looked for once the sink has taken the last byte.
+constexpr int drainPollMs = 10;
+// Beyond the sink's own buffer, how long the end may take before it is assumed.
+constexpr qint64 drainSlackUSecs = 500'000;
+
+QAudioFormat outputFormat(const QAudioDevice& device, const SoundFile& file)
+{
+    QAudioFormat format;
+    format.setSampleRate(file.sampleRate());
+    format.setChannelCount(file.channels());
+    for (const auto sampleFormat : {QAudioFormat::Int16, QAudioFormat::Float}) {
+        format.setSampleFormat(sampleFormat);
+        if (device.isFormatSupported(format))
+            return format;
+    }
+    // The stream converts to whatever the device likes best.
+    const QAudioFormat preferred = device.preferredFormat();
+    if (preferred.isValid())
+        return preferred;
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QString sinkErrorText(QAudio::Error error)
+{
+    switch (error) {
+    case QAudio::OpenError:
+        return QStringLiteral("Äänilaitetta ei voi avata.");
+    case QAudio::IOError:
+        return QStringLiteral("Äänilaitteelle kirjoittaminen epäonnistui.");
+    case QAudio::FatalError:
+        return QStringLiteral("Äänilaite ei ole käytettävissä (äänipalvelin puuttuu?).");
+    default:
+        return QStringLiteral("Äänilaitteen tuntematon virhe.");
+    }
+}
+
+} // namespace
+
+struct MediaPlayer::Private
+{
+    QString fileName;
+    std::unique_ptr<SoundFile> file;
+    std::unique_ptr<QAudioSink> sink;
+    std::unique_ptr<PcmStream> stream;
+    qint64 position = 0;  // frames, valid while not playing
+    qint64 playStart = 0; // frame that the running play started from
+    bool draining = false;
+    quint64 generation = 0; // counts plays
+    QTimer drainPoll;
+    QElapsedTimer drainClock;
+    QString lastError;
+
+    qint64 playedFrames() const
+    {
+        const QAudioFormat format = sink->format();
+        const qint64 fed = format.durationForBytes(stream->bytesDelivered());
+        const qint64 heard = std::clamp<qint64>(sink->processedUSecs(), 0, fed);
+        return heard * file->sampleRate() / 1'000'000;
+    }
+
+    // Stops and releases the sink and stream. The sink's destructor runs the
+    // event loop, so the player is made consistent before it is deleted.
+    void releaseSink()
+    {
+        drainPoll.stop();
+        draining = false;
+        std::unique_ptr<QAudioSink> oldSink = std::move(sink);
+        std::unique_ptr<PcmStream> oldStream = std::move(stream);
+        if (oldSink) {
+            QObject::disconnect(oldSink.get(), nullptr, nullptr, nullptr);
+            oldSink->stop();
+        }
+        oldSink.reset();
+        oldStream.reset();
+    }
+};
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->drainPoll.setInterval(drainPollMs);
+    connect(&d->drainPoll, &QTimer::timeout, this, [this] {
+        if (!d->sink)
+            return;
+        // Idle arrives while the sink's buffer still sounds: the end has come
+        // once the sink has played all it was given (or clearly should have).
+        const QAudioFormat format = d->sink->format();
+        const qint64 fed = format.durationForBytes(d->stream->bytesDelivered());
+        const qint64 limit = format.durationForBytes(d->sink->bufferSize()) + drainSlackUSecs;
+        if (d->sink->processedUSecs() >= fed || d->drainClock.nsecsElapsed() / 1000 > limit) {
+            d->position = d->file->frames();
+            d->releaseSink();
+        }
+    });
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    close();
+}
+
+QString MediaPlayer::fileName() const
+{
+    return d->fileName;
+}
+
+void MediaPlayer::setFileName(const QString& fileName)
+{
+    d->fileName = fileName;
+}
+
+void MediaPlayer::open()
+{
+    close();
+    d->file = std::make_unique<SoundFile>(d->fileName);
+    d->position = 0;
+}
+
+void MediaPlayer::play()
+{
+    if (!d->file)
+        throw EMCIDeviceError("No MCI device open");
+    if (d->sink)
+        return; // still playing: go on, do not start over
+    if (d->position >= d->file->frames())
+        d->position = 0;
+    d->lastError.clear();
+
+    if (!d->file->seek(d->position)) {
+        d->lastError = QStringLiteral("Äänitiedostossa ei voi siirtyä.");
+        return;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        d->lastError = QStringLiteral("Äänilaitetta ei löydy.");
+        return;
+    }
+    const QAudioFormat format = outputFormat(device, *d->file);
+    d->stream = std::make_unique<PcmStream>(*d->file, d->position, format);
+    d->stream->open(QIODevice::ReadOnly);
+    d->sink = std::make_unique<QAudioSink>(device, format);
+    d->sink->start(d->stream.get());
+    if (d->sink->error() != QAudio::NoError || d->sink->state() == QAudio::StoppedState) {
+        d->lastError = sinkErrorText(d->sink->error());
+        d->releaseSink();
+        return;
+    }
+    d->playStart = d->position;
+
+    // Queued: the handler may delete the sink, which must not happen while it
+    // is still emitting. The generation tells a late signal of an earlier sink.
+    const quint64 generation = ++d->generation;
+    connect(
+        d->sink.get(), &QAudioSink::stateChanged, this,
+        [this, generation](QAudio::State state) {
+            if (generation != d->generation || !d->sink)
+                return;
+            if (state == QAudio::StoppedState && d->sink->error() != QAudio::NoError) {
+                d->lastError = sinkErrorText(d->sink->error());
+                d->position = position();
+                d->releaseSink();
+            } else if (state == QAudio::IdleState && !d->draining) {
+                // Never stop here: the last ~100 ms are still in the sink's buffer.
+                d->draining = true;
+                d->drainClock.start();
+                d->drainPoll.start();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaPlayer::close()
+{
+    // Detached first: deleting the sink runs the event loop, and whatever runs
+    // there must find the player already closed.
+    const std::unique_ptr<SoundFile> file = std::move(d->file);
+    d->position = 0;
+    d->releaseSink();
+}
+
+bool MediaPlayer::isOpen() const
+{
+    return d->file != nullptr;
+}
+
+bool MediaPlayer::isPlaying() const
+{
+    return d->sink != nullptr;
+}
+
+qint64 MediaPlayer::position() const
+{
+    if (!d->sink)
+        return d->position;
+    // Only the end of the drain counts as the end of the sound.
+    return std::min(d->playStart + d->playedFrames(), d->file->frames() - 1);
+}
+
+qint64 MediaPlayer::length() const
+{
+    return d->file ? d->file->frames() : 0;
+}
+
+QString MediaPlayer::lastError() const
+{
+    return d->lastError;
+}
+
+} // namespace naksuri

@@ -55,7 +55,7 @@ SoundFile::SoundFile(const QString& fileName)
     if (m_fd < 0)
         fail(QStringLiteral("Tiedostoa %1 ei voi avata: %2")
                  .arg(quoted(fileName), QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat status{};
+    struct stat status; // filled by fstat
     if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(m_fd);
         fail(QStringLiteral("%1 ei ole tavallinen tiedosto.").arg(quoted(fileName)));

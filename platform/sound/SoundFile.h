@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
-struct SNDFILE_tag;
+struct sf_private_tag; // libsndfile's SNDFILE
 
 namespace naksuri {
 
@@ -29,7 +29,7 @@ public:
 
 private:
     int m_fd = -1;
-    SNDFILE_tag* m_file = nullptr;
+    sf_private_tag* m_file = nullptr;
     qint64 m_frames = 0;
     int m_channels = 0;
     int m_sampleRate = 0;

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+
+// Records what the test desktop's null sink plays, from its monitor, so a test
+// can tell real audible samples from silence. Mono, 8000 samples a second, 16 bit.
+class SinkRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int samplesPerSecond = 8000;
+    // Peaks above this are clearly a played sound; below quietPeak is silence.
+    static constexpr int audiblePeak = 2000;
+    static constexpr int quietPeak = 200;
+
+    explicit SinkRecorder(QObject* parent = nullptr);
+    ~SinkRecorder() override;
+
+    // Starts recording; false (see errorText()) when the monitor cannot be read.
+    bool start();
+    void stop();
+    QString errorText() const { return m_error; }
+
+    // Forgets what was recorded so far.
+    void clear();
+    qint64 sampleCount() const;
+    int peak() const { return peakOf(0); }
+    double rms() const;
+    // The peak of the last ms milliseconds recorded.
+    int recentPeak(int ms) const
+    {
+        return peakOf(sampleCount() - qint64(ms) * samplesPerSecond / 1000);
+    }
+    // How many recorded samples are at least audiblePeak / 4 loud.
+    qint64 loudSamples() const;
+
+private:
+    int peakOf(qint64 firstSample) const;
+    const qint16* samples() const;
+
+    QProcess m_parec;
+    QByteArray m_data;
+    QString m_error;
+};
