@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <functional>
 #include <string>
@@ -24,8 +25,10 @@ namespace naksuri {
 //      position (after blanking both when all is selected); Esc puts back the
 //      text the field had when last written by the program or entered.
 // Entering the field through the keyboard focus (not a mouse click) selects its
-// whole text and records it as the Esc text. Pasting without a typed character
-// (Shift+Insert, the context menu) goes through the mask only.
+// whole text and records it as the Esc text; so does any focus entry that is not a mouse click
+// (setFocus() from code, window activation), so code re-enters a field with setFocus().
+// Pasting without a typed character (Shift+Insert, the context menu, a middle click) goes through
+// the mask only: characters a position cannot hold arrive as blanks.
 class MaskEdit : public QLineEdit
 {
     Q_OBJECT
@@ -44,8 +47,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void handleTypedChar(char key, QKeyEvent* event);
+    void pasteThroughMask(QClipboard::Mode mode);
+    void writeText(const QString& text);
+
     QString m_escText;
 };
 

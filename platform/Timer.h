@@ -3,30 +3,56 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 
 namespace naksuri {
 
-// The one-second tick. A precise timer: a coarse one may fire up to 5 % early,
-// which an egg timer cannot afford. Enabling an enabled timer changes nothing,
-// so its current period runs on; enabling a disabled one starts a fresh period.
+// The one-second tick, true to the clock. Each period is due at a fixed
+// distance from the moment the timer was enabled, so late wake-ups never add
+// up. When more than one whole period has passed since the last tick (the
+// event loop was stalled, or the machine slept: the clock counts suspend), the
+// tick runs once for every period that passed.
+//
+// Enabling an enabled timer changes nothing, so its current period runs on;
+// enabling a disabled one starts a fresh period.
 class Timer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Timer(QObject* parent = nullptr);
+    using Clock = std::function<std::chrono::nanoseconds()>;
 
-    bool isEnabled() const { return m_timer.isActive(); }
+    // A monotonic clock that also counts time spent in suspend.
+    static std::chrono::nanoseconds bootClock();
+
+    explicit Timer(QObject* parent = nullptr, Clock clock = &Timer::bootClock);
+
+    // Replaces the clock (tests move their own); takes effect from the next period.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    int interval() const { return m_timer.interval(); }
-    void setInterval(int milliseconds);
+    std::chrono::milliseconds interval() const { return m_interval; }
+    void setInterval(std::chrono::milliseconds interval);
+
+    // Emits timeout() for every period that has fallen due by the clock. The
+    // event loop calls this; tests call it after moving their clock.
+    void runDueTicks();
 
 signals:
     void timeout();
 
 private:
-    QTimer m_timer;
+    void scheduleWakeUp();
+
+    QTimer m_wakeUp;
+    Clock m_clock;
+    std::chrono::milliseconds m_interval{1000};
+    std::chrono::nanoseconds m_due{0};
+    bool m_enabled = false;
+    unsigned m_run = 0; // counts enablings, so a restart ends a catch-up
 };
 
 } // namespace naksuri

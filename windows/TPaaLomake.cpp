@@ -38,7 +38,11 @@ QPalette blackText(QPalette palette)
 
 } // namespace
 
-TPaaLomake::TPaaLomake(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+// A fixed-size window with a close box only. It is an ordinary window rather
+// than a utility one so that desktops give the program its one taskbar entry.
+TPaaLomake::TPaaLomake(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PaaLomake"));
     setWindowTitle(QStringLiteral("Naksuri"));

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "StayOnTop.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+namespace naksuri {
+
+void setStayOnTop(QWidget& widget, bool on)
+{
+    QWidget& window = *widget.window();
+    if (isStayOnTop(window) == on)
+        return;
+    const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    QWindow* handle = window.windowHandle();
+    if (window.isVisible() && handle) {
+        // On the native window only: on X11 this toggles _NET_WM_STATE_ABOVE of the mapped window
+        // in place. QWidget::setWindowFlags would destroy and re-create it, losing its id and the
+        // focus.
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+        // Keep the widget's copy in step without telling the window system a second time, so
+        // windowFlags() tells the truth and a later re-creation keeps the state.
+        window.overrideWindowFlags(flags);
+    } else {
+        // Not on screen: Qt's X11 backend would re-create a changed native window behind the
+        // widget's back at the next show (leaving QWidget::winId() stale); through the widget the
+        // native window is re-created, or first created, with the new state and the widget knows.
+        window.setWindowFlags(flags);
+    }
+}
+
+bool isStayOnTop(const QWidget& widget)
+{
+    return widget.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+struct StayOnTopLowered::Private
+{
+    QList<QPointer<QWidget>> lowered;
+};
+
+StayOnTopLowered::StayOnTopLowered() : d(nullptr)
+{
+    auto p = std::make_unique<Private>();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || !window->isVisible() ||
+            !isStayOnTop(*window))
+            continue;
+        p->lowered.append(window);
+        setStayOnTop(*window, false);
+    }
+    d = p.release();
+}
+
+StayOnTopLowered::~StayOnTopLowered()
+{
+    for (const QPointer<QWidget>& window : std::as_const(d->lowered)) {
+        if (window)
+            setStayOnTop(*window, true);
+    }
+    delete d;
+}
+
+} // namespace naksuri

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "Hint.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <memory>
+
+class TestHint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void wakeUpDelays();
+    void hintIsAlsoTheAccessibleName();
+    void restingMouseShowsTheHintAndMovesOn();
+};
+
+void TestHint::initTestCase()
+{
+    naksuri::installHintTimings(*qApp);
+    naksuri::installHintTimings(*qApp); // twice is harmless
+}
+
+void TestHint::cleanup()
+{
+    QToolTip::hideText();
+    naksuri::setHintDelay(500);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        QVERIFY(!window->isVisible() || window->windowType() == Qt::ToolTip);
+}
+
+void TestHint::wakeUpDelays()
+{
+    QToolButton button;
+    const auto wakeUp = [&] {
+        return button.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, &button);
+    };
+    QCOMPARE(naksuri::hintDelay(), 500);
+    QCOMPARE(wakeUp(), 500);
+    naksuri::setHintDelay(300);
+    QCOMPARE(naksuri::hintDelay(), 300);
+    QCOMPARE(wakeUp(), 300);
+    naksuri::setHintDelay(-5);
+    QCOMPARE(naksuri::hintDelay(), 0);
+    naksuri::setHintDelay(300);
+
+    // While a hint is on screen the next one comes quickly; Qt's own quick window (a fixed
+    // 20 ms) is kept shut so this delay applies.
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QToolTip::showText(window->mapToGlobal(QPoint(5, 5)), QStringLiteral("Ohje"), window.get());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(wakeUp(), 50);
+    QCOMPARE(button.style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay, nullptr, &button), 0);
+}
+
+void TestHint::hintIsAlsoTheAccessibleName()
+{
+    QToolButton button;
+    naksuri::setHint(button, QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    QCOMPARE(button.toolTip(), QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    QCOMPARE(button.toolTipDuration(), 2500);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    QCOMPARE(accessible->text(QAccessible::Description),
+             QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+}
+
+void TestHint::restingMouseShowsTheHintAndMovesOn()
+{
+    naksuri::setHintDelay(300);
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    auto* sound = new QToolButton(window.get());
+    sound->setGeometry(0, 0, 20, 20);
+    naksuri::setHint(*sound, QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    auto* help = new QToolButton(window.get());
+    help->setGeometry(21, 0, 19, 20);
+    naksuri::setHint(*help, QStringLiteral("Ohje"));
+    window->resize(40, 20);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::mouseMove(sound, QPoint(10, 10));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+    QTest::mouseMove(help, QPoint(9, 10));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Ohje"));
+    QVERIFY(QToolTip::isVisible());
+}
+
+QTEST_MAIN(TestHint)
+#include "tst_hint.moc"

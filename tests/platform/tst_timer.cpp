@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "Timer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono;
+using naksuri::Timer;
+
+// Drives the timer from a clock the test moves by hand, so no test waits for
+// real seconds.
+class tst_Timer : public QObject
+{
+    Q_OBJECT
+
+    nanoseconds m_now{seconds(1000)};
+    Timer::Clock clock()
+    {
+        return [this] { return m_now; };
+    }
+
+private slots:
+    void ticksOncePerElapsedPeriod_data()
+    {
+        QTest::addColumn<int>("elapsedMs");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("early wake-up runs nothing") << 999 << 0;
+        QTest::newRow("exactly one period") << 1000 << 1;
+        QTest::newRow("late within the next period") << 1999 << 1;
+        QTest::newRow("stall of 8 minutes catches up") << 8 * 60 * 1000 << 480;
+        QTest::newRow("stall of 8 minutes and a bit") << 8 * 60 * 1000 + 700 << 480;
+    }
+    void ticksOncePerElapsedPeriod()
+    {
+        QFETCH(int, elapsedMs);
+        QFETCH(int, ticks);
+        Timer timer(nullptr, clock());
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.setEnabled(true);
+        m_now += milliseconds(elapsedMs);
+        timer.runDueTicks();
+        QCOMPARE(spy.count(), ticks);
+    }
+
+    void dueTimesDoNotDrift()
+    {
+        // Each tick handled 300 ms late: the next one is still due on the
+        // whole second, not 1000 ms after the late one.
+        Timer timer(nullptr, clock());
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.setEnabled(true);
+        m_now += milliseconds(1300);
+        timer.runDueTicks();
+        m_now += milliseconds(700);
+        timer.runDueTicks();
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void enablingAgainKeepsThePeriod()
+    {
+        Timer timer(nullptr, clock());
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.setEnabled(true);
+        m_now += milliseconds(600);
+        timer.setEnabled(true);
+        m_now += milliseconds(400);
+        timer.runDueTicks();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void restartingStartsAFreshPeriod()
+    {
+        Timer timer(nullptr, clock());
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.setEnabled(true);
+        m_now += milliseconds(600);
+        timer.setEnabled(false);
+        timer.setEnabled(true);
+        m_now += milliseconds(400);
+        timer.runDueTicks();
+        QCOMPARE(spy.count(), 0);
+        m_now += milliseconds(600);
+        timer.runDueTicks();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void stoppingDuringCatchUpEndsIt()
+    {
+        Timer timer(nullptr, clock());
+        int ticks = 0;
+        connect(&timer, &Timer::timeout, &timer, [&] {
+            if (++ticks == 3)
+                timer.setEnabled(false);
+        });
+        timer.setEnabled(true);
+        m_now += seconds(10);
+        timer.runDueTicks();
+        QCOMPARE(ticks, 3);
+        QVERIFY(!timer.isEnabled());
+    }
+
+    void realEventLoopDeliversTicks()
+    {
+        // With the real clock and a short period the event loop wakes the
+        // timer by itself.
+        Timer timer;
+        timer.setInterval(milliseconds(20));
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 5000);
+        timer.setEnabled(false);
+        const auto seen = spy.count();
+        QTest::qWait(100);
+        QCOMPARE(spy.count(), seen);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Timer)
+#include "tst_timer.moc"

@@ -1,0 +1,507 @@
+// SPDX-License-Identifier: MIT
+// The about window on a real desktop (X server and window manager): its
+// controls, its placement below the main window as the window manager frames
+// it, its opening from the help window, its stacking and its keyboard.
+#include "Fonts.h"
+#include "Maker.h"
+#include "Pictures.h"
+#include "StayOnTop.h"
+#include "TAboutBox.h"
+#include "Tohjet.h"
+#include "XWindow.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <climits>
+#include <memory>
+
+using namespace naksuri;
+
+namespace {
+
+// ---- The window as the X server and the window manager see it ----
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString xId(const QWidget& window)
+{
+    return QString::number(window.winId());
+}
+
+// The whole window, frame and caption bar included: the client rectangle as
+// the X server has it, grown by the frame extents the window manager reports.
+// Invalid until the window is mapped and framed.
+QRect outerFrame(const QWidget& window)
+{
+    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), xId(window)});
+    auto number = [&info](const QString& label) {
+        const auto match = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : INT_MIN;
+    };
+    const QRect client(number(QStringLiteral("Absolute upper-left X")),
+                       number(QStringLiteral("Absolute upper-left Y")),
+                       number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    const QString extents = runTool(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), xId(window), "_NET_FRAME_EXTENTS"});
+    const auto match =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (client.left() == INT_MIN || !match.hasMatch())
+        return {};
+    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
+                           match.captured(2).toInt(), match.captured(4).toInt());
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+QList<WId> stackingOrder()
+{
+    const QString list =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_CLIENT_LIST_STACKING"});
+    QList<WId> ids;
+    auto matches = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(list);
+    while (matches.hasNext())
+        ids.append(matches.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool stackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    const QList<WId> order = stackingOrder();
+    return order.indexOf(upper.winId()) > order.indexOf(lower.winId()) &&
+           order.indexOf(lower.winId()) >= 0;
+}
+
+WId activeXWindow()
+{
+    const QString active =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_ACTIVE_WINDOW"});
+    const auto match = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).match(active);
+    return match.hasMatch() ? match.captured(0).toULongLong(nullptr, 16) : 0;
+}
+
+// Presses keys through the X server, so that the window manager's own
+// bindings (Alt+F4) see them.
+void xKeys(const QString& keys)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// ---- The main window as the help and about windows need it ----
+
+// A fixed-size stay-on-top tool window with two fields, framed like the main
+// window, and its help opening steps: place, leave stay-on-top, show the help
+// window if hidden, regain, re-enter the minutes field.
+class StandInMain : public QWidget
+{
+public:
+    StandInMain() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    {
+        setWindowTitle(QStringLiteral("Naksuri"));
+        setFixedSize(113, 20);
+        minutes = new QLineEdit(this);
+        minutes->setGeometry(1, 0, 22, 20);
+        seconds = new QLineEdit(this);
+        seconds->setGeometry(27, 0, 22, 20);
+    }
+
+    void openHelp(Tohjet& help)
+    {
+        help.placeAbove();
+        setStayOnTop(*this, false);
+        if (help.isHidden()) {
+            help.show();
+            help.activateWindow();
+        }
+        setStayOnTop(*this, true);
+        activateWindow();
+        seconds->setFocus(Qt::OtherFocusReason);
+        minutes->setFocus(Qt::OtherFocusReason);
+    }
+
+    QLineEdit* minutes = nullptr;
+    QLineEdit* seconds = nullptr;
+};
+
+} // namespace
+
+// The helpers wait with QTRY_*; a failure there ends the test too.
+#define SHOW_MAIN_AT(...)                                                                          \
+    do {                                                                                           \
+        showMainAt(__VA_ARGS__);                                                                   \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+#define OPEN_ABOUT()                                                                               \
+    do {                                                                                           \
+        openAboutAndWait();                                                                        \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+class AboutBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowDefinition();
+    void controls_data();
+    void controls();
+    void panelAndPicture();
+    void commentsWrapWithinTheirWidth();
+
+    void placement_data();
+    void placement();
+    void firstOpeningActivatesWithOkFocused();
+    void reopeningMovesBackWithoutRaisingOrActivating();
+    void staysBelowStayOnTopWindows();
+    void hidingHelpLeavesAboutOpen();
+
+    void keys_data();
+    void keys();
+    void closeBoxOnlyHides();
+
+private:
+    void showMainAt(QPoint frameTopLeft);
+    void openAboutAndWait();
+
+    std::unique_ptr<StandInMain> m_main;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<Tohjet> m_help;
+};
+
+void AboutBoxTest::init()
+{
+    m_main = std::make_unique<StandInMain>();
+    m_about = std::make_unique<TAboutBox>(*m_main);
+    m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+}
+
+void AboutBoxTest::cleanup()
+{
+    m_help.reset();
+    m_about.reset();
+    m_main.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+}
+
+// Shows the main window and the help window above it, as the help button does.
+void AboutBoxTest::showMainAt(QPoint frameTopLeft)
+{
+    m_main->move(frameTopLeft);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), frameTopLeft);
+    QTRY_COMPARE(m_main->frameGeometry(), outerFrame(*m_main));
+    m_main->openHelp(*m_help);
+    QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+    QTRY_VERIFY(outerFrame(*m_help).isValid());
+}
+
+// Presses "Tietoja" in the active help window and waits for the about window
+// to stand 4 px below the main window.
+void AboutBoxTest::openAboutAndWait()
+{
+    m_help->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+    QTest::mouseClick(m_help->Button1, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+    const QRect main = outerFrame(*m_main);
+    QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(main.left(), main.bottom() + 1 + 4));
+}
+
+void AboutBoxTest::windowDefinition()
+{
+    QCOMPARE(m_about->objectName(), QStringLiteral("AboutBox"));
+    QCOMPARE(m_about->windowTitle(), QStringLiteral("Tietoja"));
+    QVERIFY(m_about->isHidden());
+    QCOMPARE(m_about->minimumSize(), QSize(298, 223));
+    QCOMPARE(m_about->maximumSize(), QSize(298, 223));
+    QCOMPARE(m_about->windowType(), Qt::Tool);
+    QVERIFY(!m_about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(m_about->windowIcon().pixmap(32, 32).toImage(), programPicture().toImage());
+    QCOMPARE(m_about->font().family(), uiFont(11, false).family());
+    QCOMPARE(m_about->font().pixelSize(), uiFont(11, false).pixelSize());
+    QVERIFY(m_about->toolTip().isEmpty());
+}
+
+void AboutBoxTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QPoint>("topLeft");
+    // An empty size: a label sized to its text.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+
+    const QSize ofText;
+    // clang-format off
+    QTest::newRow("ProductName") << "ProductName" << "Panel1" << QPoint(88, 16) << ofText << "Naksuri v1.0";
+    QTest::newRow("Comments: the disclaimer") << "Comments" << "Panel1" << QPoint(8, 64) << ofText
+        << QString::fromUtf8("Varoitus: Tekijä ei vastaa mistään tämän ohjelman aiheuttamista "
+                             "suorista tai epäsuorista ongelmista.");
+    QTest::newRow("Label1: freeware statement") << "Label1" << "Panel1" << QPoint(8, 104) << ofText
+        << QString::fromUtf8("Tämä ohjelma on ilmaisohjelma.");
+    QTest::newRow("Label2: contact") << "Label2" << "Panel1" << QPoint(8, 128) << ofText << makerContact();
+    QTest::newRow("Copyright") << "Copyright" << "Panel1" << QPoint(8, 152) << ofText << copyrightNotice();
+    QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QPoint(111, 196) << QSize(75, 25) << "OK";
+    // clang-format on
+}
+
+void AboutBoxTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+
+    auto* control = m_about->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->pos(), topLeft);
+    QCOMPARE(control->font().family(), uiFont(11, false).family());
+    QCOMPARE(control->font().pixelSize(), uiFont(11, false).pixelSize());
+    QVERIFY(!control->font().bold());
+    QVERIFY(control->toolTip().isEmpty());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        if (label->wordWrap())
+            QCOMPARE(label->height(), label->heightForWidth(label->width()));
+        else
+            QCOMPARE(label->size(), label->sizeHint());
+        // Everything stays inside the panel, clear of its bevel.
+        QVERIFY(label->parentWidget()->contentsRect().contains(label->geometry()));
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->size(), size);
+        QVERIFY(button->isDefault());
+        QVERIFY(button->icon().isNull());
+    } else {
+        QFAIL("unexpected kind of control");
+    }
+}
+
+void AboutBoxTest::panelAndPicture()
+{
+    QCOMPARE(m_about->Panel1->geometry(), QRect(8, 8, 281, 177));
+    QCOMPARE(m_about->Panel1->frameShape(), QFrame::Box);
+    QCOMPARE(m_about->Panel1->frameShadow(), QFrame::Sunken);
+    QCOMPARE(m_about->Panel1->lineWidth(), 1);
+    QCOMPARE(m_about->Panel1->midLineWidth(), 0);
+    QCOMPARE(m_about->Panel1->frameWidth(), 2);
+    QCOMPARE(m_about->Panel1->focusPolicy(), Qt::NoFocus);
+
+    QCOMPARE(m_about->ProgramIcon->parentWidget(), m_about->Panel1);
+    QCOMPARE(m_about->ProgramIcon->geometry(), QRect(24, 16, 32, 32));
+    QCOMPARE(m_about->ProgramIcon->pixmap().toImage(), programPicture().toImage());
+
+    // The OK button is centred below the panel.
+    const QRect panel = m_about->Panel1->geometry();
+    const QRect ok = m_about->OKButton->geometry();
+    QVERIFY(ok.top() > panel.bottom());
+    QVERIFY(qAbs(ok.center().x() - panel.center().x()) <= 1);
+}
+
+void AboutBoxTest::commentsWrapWithinTheirWidth()
+{
+    QLabel& comments = *m_about->Comments;
+    QVERIFY(comments.wordWrap());
+    QCOMPARE(comments.width(), 238);
+    const QFontMetrics metrics(comments.font());
+    const QRect wrapped =
+        metrics.boundingRect(QRect(0, 0, 238, 1000), Qt::TextWordWrap, comments.text());
+    QVERIFY(wrapped.width() <= 238);
+    QCOMPARE(comments.height(), wrapped.height());
+    // The UI font is wider than the one the window was drawn with, so the
+    // warning may take a third line; it must still end above the freeware
+    // statement.
+    QVERIFY(wrapped.height() / metrics.lineSpacing() >= 2);
+    QVERIFY(comments.geometry().bottom() < m_about->Label1->geometry().top());
+}
+
+void AboutBoxTest::placement_data()
+{
+    QTest::addColumn<QPoint>("mainFrameTopLeft");
+    QTest::addColumn<bool>("partlyOffScreen");
+
+    QTest::newRow("middle of the screen") << QPoint(500, 400) << false;
+    QTest::newRow("main window too close to the bottom: below the screen, not clamped")
+        << QPoint(200, 900) << true;
+    QTest::newRow("main window partly off the right edge") << QPoint(1200, 400) << true;
+}
+
+void AboutBoxTest::placement()
+{
+    QFETCH(QPoint, mainFrameTopLeft);
+    QFETCH(bool, partlyOffScreen);
+
+    // The first opening of an about window that has never been shown: not
+    // where the window manager would put a new window.
+    SHOW_MAIN_AT(mainFrameTopLeft);
+    QVERIFY(!m_about->testAttribute(Qt::WA_WState_Created));
+    OPEN_ABOUT();
+    const QRect frame = outerFrame(*m_about);
+    QVERIFY2(frame.height() > 223, "the frame includes the caption bar");
+    QCOMPARE(!m_about->screen()->geometry().contains(frame), partlyOffScreen);
+
+    // Hidden, and opened again after the main window moved.
+    m_about->OKButtonClick();
+    QVERIFY(m_about->isHidden());
+    m_main->move(mainFrameTopLeft + QPoint(-100, -50));
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), mainFrameTopLeft + QPoint(-100, -50));
+    OPEN_ABOUT();
+    QCOMPARE(outerFrame(*m_about).size(), frame.size());
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::firstOpeningActivatesWithOkFocused()
+{
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    QTRY_COMPARE(QApplication::activeWindow(), m_about.get());
+    QTRY_COMPARE(activeXWindow(), m_about->winId());
+    QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
+    // The help window went through its own sample fields on the way.
+    QCOMPARE(m_help->focusWidget(), m_help->MaskEdit1);
+    QVERIFY(isStayOnTop(*m_main));
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
+{
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+
+    // The user drags the about window away, and an ordinary window of another
+    // kind comes to lie over it.
+    m_about->move(40, 40);
+    QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(40, 40));
+    QWidget cover;
+    cover.setGeometry(QRect(outerFrame(*m_main).bottomLeft() + QPoint(0, 60), QSize(300, 100)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY(stackedAbove(cover, *m_about));
+
+    OPEN_ABOUT();
+    QVERIFY(m_about->isVisible());
+    QVERIFY(stackedAbove(cover, *m_about));
+    // The help window stays the active one, its sample minutes entered afresh.
+    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+    QTRY_COMPARE(activeXWindow(), m_help->winId());
+    QCOMPARE(QApplication::focusWidget(), m_help->MaskEdit1);
+    QCOMPARE(m_help->MaskEdit1->selectedText(), QStringLiteral("59"));
+    cover.hide();
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::staysBelowStayOnTopWindows()
+{
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    QTRY_COMPARE(activeXWindow(), m_about->winId());
+    QVERIFY(!isStayOnTop(*m_about));
+    QVERIFY(!XWindow::isAbove(*m_about));
+    QTRY_VERIFY(XWindow::isAbove(*m_main));
+    QTRY_VERIFY(XWindow::isAbove(*m_help));
+    // Active, and still beneath the two stay-on-top windows.
+    QVERIFY(stackedAbove(*m_main, *m_about));
+    QVERIFY(stackedAbove(*m_help, *m_about));
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::hidingHelpLeavesAboutOpen()
+{
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    m_help->BitBtn1Click();
+    QVERIFY(m_help->isHidden());
+    QVERIFY(m_about->isVisible());
+    QTest::mouseClick(m_about->OKButton, Qt::LeftButton);
+    QVERIFY(m_about->isHidden());
+}
+
+void AboutBoxTest::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("staysOpen");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Enter presses OK") << int(Qt::Key_Return) << none << false;
+    QTest::newRow("keypad Enter presses OK")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+    QTest::newRow("Space presses OK") << int(Qt::Key_Space) << none << false;
+    QTest::newRow("Shift+Enter does nothing")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Enter does nothing")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Esc does nothing") << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("Tab stays on OK") << int(Qt::Key_Tab) << none << true;
+    QTest::newRow("Shift+Tab stays on OK")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+}
+
+void AboutBoxTest::keys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, staysOpen);
+
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    QTRY_COMPARE(QApplication::activeWindow(), m_about.get());
+    QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QTRY_COMPARE(m_about->isVisible(), staysOpen);
+    QVERIFY(m_help->isVisible());
+    if (staysOpen)
+        QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::closeBoxOnlyHides()
+{
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    QTRY_COMPARE(activeXWindow(), m_about->winId());
+
+    // Alt+F4 through the window manager, which asks the window to close.
+    xKeys(QStringLiteral("alt+F4"));
+    QTRY_VERIFY(m_about->isHidden());
+    QVERIFY(m_help->isVisible());
+    QVERIFY(m_main->isVisible());
+
+    // "Tietoja" opens it again at the freshly computed place.
+    m_main->move(300, 300);
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(300, 300));
+    OPEN_ABOUT();
+    QVERIFY(!m_about->close());
+    QVERIFY(m_about->isHidden());
+    m_help->BitBtn1Click();
+}
+
+QTEST_MAIN(AboutBoxTest)
+#include "tst_aboutbox.moc"

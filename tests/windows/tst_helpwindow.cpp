@@ -1,0 +1,661 @@
+// SPDX-License-Identifier: MIT
+// The help window on a real desktop (X server and window manager): its
+// controls, its placement above the main window as the window manager frames
+// it, its stacking and activation, and its keyboard.
+#include "Fonts.h"
+#include "Maker.h"
+#include "Pictures.h"
+#include "StayOnTop.h"
+#include "TAboutBox.h"
+#include "Tohjet.h"
+#include "XWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <climits>
+#include <memory>
+
+using namespace naksuri;
+
+namespace {
+
+// ---- The window as the X server and the window manager see it ----
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString xId(const QWidget& window)
+{
+    return QString::number(window.winId());
+}
+
+// The whole window, frame and caption bar included: the client rectangle as
+// the X server has it, grown by the frame extents the window manager reports.
+// Invalid until the window is mapped and framed.
+QRect outerFrame(const QWidget& window)
+{
+    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), xId(window)});
+    auto number = [&info](const QString& label) {
+        const auto match = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : INT_MIN;
+    };
+    const QRect client(number(QStringLiteral("Absolute upper-left X")),
+                       number(QStringLiteral("Absolute upper-left Y")),
+                       number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    const QString extents = runTool(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), xId(window), "_NET_FRAME_EXTENTS"});
+    const auto match =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (client.left() == INT_MIN || !match.hasMatch())
+        return {};
+    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
+                           match.captured(2).toInt(), match.captured(4).toInt());
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+QList<WId> stackingOrder()
+{
+    const QString list =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_CLIENT_LIST_STACKING"});
+    QList<WId> ids;
+    auto matches = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(list);
+    while (matches.hasNext())
+        ids.append(matches.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool stackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    const QList<WId> order = stackingOrder();
+    return order.indexOf(upper.winId()) > order.indexOf(lower.winId()) &&
+           order.indexOf(lower.winId()) >= 0;
+}
+
+WId activeXWindow()
+{
+    const QString active =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_ACTIVE_WINDOW"});
+    const auto match = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).match(active);
+    return match.hasMatch() ? match.captured(0).toULongLong(nullptr, 16) : 0;
+}
+
+// Presses keys through the X server, so that the window manager's own
+// bindings (Alt+F4) see them.
+void xKeys(const QString& keys)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// ---- The main window as the help window needs it ----
+
+// A fixed-size stay-on-top tool window with two fields, framed like the main
+// window, and its help opening steps: place, leave stay-on-top, show the help
+// window if hidden, regain, re-enter the minutes field.
+class StandInMain : public QWidget
+{
+public:
+    StandInMain() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    {
+        setWindowTitle(QStringLiteral("Naksuri"));
+        setFixedSize(113, 20);
+        minutes = new QLineEdit(this);
+        minutes->setGeometry(1, 0, 22, 20);
+        seconds = new QLineEdit(this);
+        seconds->setGeometry(27, 0, 22, 20);
+    }
+
+    void openHelp(Tohjet& help)
+    {
+        help.placeAbove();
+        setStayOnTop(*this, false);
+        if (help.isHidden()) {
+            help.show();
+            help.activateWindow();
+        }
+        setStayOnTop(*this, true);
+        activateWindow();
+        seconds->setFocus(Qt::OtherFocusReason);
+        minutes->setFocus(Qt::OtherFocusReason);
+    }
+
+    QLineEdit* minutes = nullptr;
+    QLineEdit* seconds = nullptr;
+};
+
+// The frame the help window must get for a main window framed as `main`.
+QRect expectedHelpFrame(const QRect& main, const QRect& help)
+{
+    return QRect(main.left(), main.top() - help.height() - 4, help.width(), help.height());
+}
+
+QString focusName(const QWidget& window)
+{
+    return window.focusWidget() ? window.focusWidget()->objectName() : QString();
+}
+
+} // namespace
+
+// The helpers wait with QTRY_*; a failure there ends the test too.
+#define SHOW_MAIN_AT(...)                                                                          \
+    do {                                                                                           \
+        showMainAt(__VA_ARGS__);                                                                   \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+#define OPEN_HELP()                                                                                \
+    do {                                                                                           \
+        openHelpAndWait();                                                                         \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+#define ACTIVATE_HELP()                                                                            \
+    do {                                                                                           \
+        activateHelp();                                                                            \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+class HelpWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowDefinition();
+    void controls_data();
+    void controls();
+    void pictures();
+    void buttons();
+    void labelsLieBeneathFields();
+    void isStayOnTopForTheWindowManager();
+
+    void placement_data();
+    void placement();
+    void followsMainWindowOnlyWhenOpened();
+    void reopeningMovesBackWithoutRaisingOrActivating();
+
+    void tabOrder();
+    void keys_data();
+    void keys();
+    void typingLeavesSampleFieldsAlone_data();
+    void typingLeavesSampleFieldsAlone();
+    void closeBoxOnlyHides();
+    void focusSurvivesHiding();
+
+private:
+    void showMainAt(QPoint frameTopLeft);
+    void openHelpAndWait();
+    void activateHelp();
+
+    std::unique_ptr<StandInMain> m_main;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<Tohjet> m_help;
+};
+
+void HelpWindowTest::init()
+{
+    m_main = std::make_unique<StandInMain>();
+    m_about = std::make_unique<TAboutBox>(*m_main);
+    m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+}
+
+void HelpWindowTest::cleanup()
+{
+    m_help.reset();
+    m_about.reset();
+    m_main.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+}
+
+void HelpWindowTest::showMainAt(QPoint frameTopLeft)
+{
+    m_main->move(frameTopLeft);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), frameTopLeft);
+    // Qt learns the frame a little after the window manager has made it.
+    QTRY_COMPARE(m_main->frameGeometry(), outerFrame(*m_main));
+}
+
+void HelpWindowTest::openHelpAndWait()
+{
+    m_main->openHelp(*m_help);
+    QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+    QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
+}
+
+void HelpWindowTest::activateHelp()
+{
+    m_help->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+}
+
+void HelpWindowTest::windowDefinition()
+{
+    QCOMPARE(m_help->objectName(), QStringLiteral("ohjet"));
+    QCOMPARE(m_help->windowTitle(), QStringLiteral("Naksurin ohje"));
+    QVERIFY(m_help->isHidden());
+    QCOMPARE(m_help->minimumSize(), QSize(173, 135));
+    QCOMPARE(m_help->maximumSize(), QSize(173, 135));
+    QCOMPARE(m_help->windowType(), Qt::Tool);
+    QVERIFY(m_help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(m_help->windowIcon().pixmap(32, 32).toImage(),
+             helpWindowIcon().pixmap(32, 32).toImage());
+    QCOMPARE(m_help->font().pixelSize(), uiFont(11, false).pixelSize());
+    QCOMPARE(m_help->font().family(), uiFont(11, false).family());
+    QVERIFY(!m_help->font().bold());
+    // Only the listed controls have hints; the window itself has none.
+    QVERIFY(m_help->toolTip().isEmpty());
+}
+
+void HelpWindowTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("hint");
+
+    const QFont window = uiFont(11, false);
+    const QFont a = arialFont(12, true);
+    const QFont b = arialFont(21, true);
+    const QFont c = arialFont(13, true);
+    const QFont d = arialFont(11, true);
+    const QString none;
+    // clang-format off
+    QTest::newRow("Image1: start picture") << "Image1" << QRect(8, 8, 17, 16) << none << window
+        << QString::fromUtf8("Voit käynnistää kellon tästä. Muista että numerot eivät saa olla "
+                             "nollia. Eikä suurempia kuin 59.");
+    QTest::newRow("Image2: stop picture") << "Image2" << QRect(8, 32, 17, 16) << none << window
+        << QString::fromUtf8("Voit pysäyttää kellon ja nollata sen.");
+    QTest::newRow("Image3: sound picture, no blank before the parenthesis")
+        << "Image3" << QRect(8, 56, 17, 17) << none << window
+        << QString::fromUtf8("Voit valita äänitiedoston(Wav) joka soi kun kello on nolla.");
+    QTest::newRow("Label1") << "Label1" << QRect(32, 8, 100, 15)
+        << QString::fromUtf8("Käynnistää kellon") << a << none;
+    QTest::newRow("Label2") << "Label2" << QRect(32, 32, 93, 15)
+        << QString::fromUtf8("Pysäyttää kellon") << a << none;
+    QTest::newRow("Label3") << "Label3" << QRect(32, 56, 135, 15)
+        << QString::fromUtf8("Voit valita äänitiedoston") << a << none;
+    QTest::newRow("Label4: colon with the maker's notice")
+        << "Label4" << QRect(32, 93, 7, 24) << ":" << b << copyrightNotice();
+    QTest::newRow("Label6: two blanks before the s")
+        << "Label6" << QRect(8, 116, 46, 16) << "min :  s" << c << none;
+    QTest::newRow("Label9: one trailing blank") << "Label9" << QRect(32, 80, 59, 14)
+        << "ESC Nollaa " << d
+        << QString::fromUtf8("Escape (ESC) nollaa kellon kun se on pysähtynyt.");
+    QTest::newRow("MaskEdit1: sample minutes") << "MaskEdit1" << QRect(8, 96, 25, 21) << "59"
+        << window << "Anna minuutit";
+    QTest::newRow("MaskEdit2: sample seconds") << "MaskEdit2" << QRect(40, 96, 25, 21) << "59"
+        << window << "Anna sekunnit";
+    QTest::newRow("BitBtn1: OK") << "BitBtn1" << QRect(120, 80, 50, 23) << "OK" << window << none;
+    QTest::newRow("Button1: about") << "Button1" << QRect(120, 104, 49, 25) << "Tietoja" << window
+        << none;
+    // clang-format on
+}
+
+void HelpWindowTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(QString, hint);
+
+    auto* control = m_help->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), m_help.get());
+    QCOMPARE(control->font().family(), font.family());
+    QCOMPARE(control->font().pixelSize(), font.pixelSize());
+    QCOMPARE(control->font().bold(), font.bold());
+    QCOMPARE(control->toolTip(), hint);
+    if (!hint.isEmpty())
+        QCOMPARE(control->accessibleName(), hint);
+
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && label->pixmap().isNull()) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        // A label takes the size of its text, so nothing is cut off; with
+        // Arial's metric twin that is about the designed size.
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY2(qAbs(label->width() - geometry.width()) <= 4 &&
+                     qAbs(label->height() - geometry.height()) <= 3,
+                 qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
+        return;
+    }
+    QCOMPARE(control->geometry(), geometry);
+    if (label) {
+        QVERIFY(text.isEmpty());
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+        QCOMPARE(field->text(), text);
+        QVERIFY(field->isReadOnly());
+        QVERIFY(field->inputMask().isEmpty());
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+    } else {
+        QFAIL("unexpected kind of control");
+    }
+}
+
+void HelpWindowTest::pictures()
+{
+    const struct
+    {
+        QLabel* image;
+        Glyph glyph;
+    } images[] = {{m_help->Image1, Glyph::Start},
+                  {m_help->Image2, Glyph::Stop},
+                  {m_help->Image3, Glyph::Sound}};
+    for (const auto& [image, glyph] : images) {
+        // The whole 32x16 bitmap at natural size from the top-left corner; the
+        // narrower image cuts it off.
+        QCOMPARE(image->pixmap().size(), QSize(32, 16));
+        QCOMPARE(image->pixmap().toImage(), glyphBitmap(glyph).toImage());
+        QVERIFY(!image->hasScaledContents());
+        QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(image->width(), 17);
+    }
+    QCOMPARE(m_help->Label4->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void HelpWindowTest::buttons()
+{
+    QVERIFY(m_help->BitBtn1->isDefault());
+    QCOMPARE(m_help->BitBtn1->icon().pixmap(18, 18).toImage(), okPicture().toImage());
+    QCOMPARE(m_help->BitBtn1->iconSize(), QSize(18, 18));
+    QVERIFY(!m_help->Button1->isDefault());
+    QVERIFY(m_help->Button1->icon().isNull());
+}
+
+void HelpWindowTest::labelsLieBeneathFields()
+{
+    // The colon touches the minutes field's right column and the unit line its
+    // bottom row; the field is drawn over both.
+    QCOMPARE(m_help->childAt(32, 100), m_help->MaskEdit1);
+    QCOMPARE(m_help->childAt(10, 116), m_help->MaskEdit1);
+    QCOMPARE(m_help->childAt(34, 100), m_help->Label4);
+}
+
+void HelpWindowTest::isStayOnTopForTheWindowManager()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    QVERIFY(isStayOnTop(*m_help));
+    QTRY_VERIFY(XWindow::isAbove(*m_help));
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::placement_data()
+{
+    QTest::addColumn<QPoint>("mainFrameTopLeft");
+    QTest::addColumn<bool>("partlyOffScreen");
+
+    QTest::newRow("middle of the screen") << QPoint(500, 500) << false;
+    QTest::newRow("main window low on the screen") << QPoint(20, 980) << false;
+    QTest::newRow("main window too close to the top: above the screen, not clamped")
+        << QPoint(300, 60) << true;
+    QTest::newRow("main window just below the top: help caption bar above the screen")
+        << QPoint(300, 150) << true;
+    QTest::newRow("main window partly off the left edge") << QPoint(-40, 400) << true;
+}
+
+void HelpWindowTest::placement()
+{
+    QFETCH(QPoint, mainFrameTopLeft);
+    QFETCH(bool, partlyOffScreen);
+
+    // The first opening of a help window that has never been shown, so Qt
+    // cannot know its frame yet.
+    SHOW_MAIN_AT(mainFrameTopLeft);
+    QVERIFY(!m_help->testAttribute(Qt::WA_WState_Created));
+    OPEN_HELP();
+    const QRect frame = outerFrame(*m_help);
+    QVERIFY2(frame.height() > 135, "the frame includes the caption bar");
+    QCOMPARE(frame.bottom() + 1 + 4, outerFrame(*m_main).top());
+    QCOMPARE(frame.left(), mainFrameTopLeft.x());
+    const QRect screen = m_help->screen()->geometry();
+    QCOMPARE(!screen.contains(frame), partlyOffScreen);
+
+    // A second opening after hiding lands on the same place.
+    m_help->BitBtn1Click();
+    QVERIFY(m_help->isHidden());
+    OPEN_HELP();
+    QCOMPARE(outerFrame(*m_help), frame);
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::followsMainWindowOnlyWhenOpened()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    const QRect first = outerFrame(*m_help);
+
+    // An open help window stays put while the main window is dragged away.
+    m_main->move(200, 700);
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(200, 700));
+    QCOMPARE(outerFrame(*m_help), first);
+
+    // The next opening, with the window still open, follows it.
+    OPEN_HELP();
+    QCOMPARE(outerFrame(*m_help).topLeft().x(), 200);
+
+    // And so does one after the window was hidden.
+    m_help->BitBtn1Click();
+    m_main->move(800, 300);
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(800, 300));
+    OPEN_HELP();
+    QCOMPARE(outerFrame(*m_help).topLeft().x(), 800);
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+
+    // The user drags the help window elsewhere, and another stay-on-top window
+    // comes to lie over it.
+    m_help->move(100, 100);
+    QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    QWidget cover(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    cover.setGeometry(QRect(outerFrame(*m_main).topLeft() - QPoint(0, 100), QSize(200, 90)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY(stackedAbove(cover, *m_help));
+    m_main->activateWindow();
+    QTRY_COMPARE(activeXWindow(), m_main->winId());
+    QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
+
+    // Placing the open window only moves it back above the main window.
+    m_help->placeAbove();
+    QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
+    QVERIFY(stackedAbove(cover, *m_help));
+    QCOMPARE(activeXWindow(), m_main->winId());
+    QCOMPARE(QApplication::activeWindow(), m_main.get());
+
+    // So does the whole opening, which leaves the focus in the minutes field.
+    m_help->move(100, 100);
+    QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    OPEN_HELP();
+    QVERIFY(m_help->isVisible());
+    QVERIFY(stackedAbove(cover, *m_help));
+    QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
+    QCOMPARE(activeXWindow(), m_main->winId());
+    QCOMPARE(QApplication::focusWidget(), m_main->minutes);
+    cover.hide();
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::tabOrder()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    QCOMPARE(focusName(*m_help), QStringLiteral("MaskEdit1"));
+
+    const QStringList forward = {"MaskEdit2", "BitBtn1", "Button1", "MaskEdit1"};
+    for (const QString& next : forward) {
+        QTest::keyClick(m_help->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(*m_help), next);
+    }
+    const QStringList backward = {"Button1", "BitBtn1", "MaskEdit2", "MaskEdit1"};
+    for (const QString& previous : backward) {
+        QTest::keyClick(m_help->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(*m_help), previous);
+    }
+    // Entering a sample field with Tab selects its text, as in the main window.
+    QTest::keyClick(m_help->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(m_help->MaskEdit2->selectedText(), QStringLiteral("59"));
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::keys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("helpStaysOpen");
+    QTest::addColumn<bool>("aboutOpens");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    // clang-format off
+    QTest::newRow("Enter in the sample minutes presses OK") << "MaskEdit1" << int(Qt::Key_Return) << none << false << false;
+    QTest::newRow("Enter in the sample seconds presses OK") << "MaskEdit2" << int(Qt::Key_Return) << none << false << false;
+    QTest::newRow("keypad Enter in a sample field presses OK") << "MaskEdit1" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << false;
+    QTest::newRow("Enter on OK") << "BitBtn1" << int(Qt::Key_Return) << none << false << false;
+    QTest::newRow("Enter on Tietoja opens the about window") << "Button1" << int(Qt::Key_Return) << none << true << true;
+    QTest::newRow("Shift+Enter in a sample field does nothing") << "MaskEdit1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false;
+    QTest::newRow("Ctrl+Enter on OK does nothing") << "BitBtn1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << false;
+    QTest::newRow("Alt+Enter on Tietoja does nothing") << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
+    QTest::newRow("Space on OK") << "BitBtn1" << int(Qt::Key_Space) << none << false << false;
+    QTest::newRow("Space on Tietoja opens the about window") << "Button1" << int(Qt::Key_Space) << none << true << true;
+    QTest::newRow("Space in a sample field does nothing") << "MaskEdit2" << int(Qt::Key_Space) << none << true << false;
+    QTest::newRow("Esc in a sample field does nothing") << "MaskEdit1" << int(Qt::Key_Escape) << none << true << false;
+    QTest::newRow("Esc on OK does nothing") << "BitBtn1" << int(Qt::Key_Escape) << none << true << false;
+    QTest::newRow("Esc on Tietoja does nothing") << "Button1" << int(Qt::Key_Escape) << none << true << false;
+    // clang-format on
+}
+
+void HelpWindowTest::keys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, helpStaysOpen);
+    QFETCH(bool, aboutOpens);
+
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    auto* target = m_help->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QTRY_COMPARE(m_help->isVisible(), helpStaysOpen);
+    QTRY_COMPARE(m_about->isVisible(), aboutOpens);
+    QCOMPARE(m_help->MaskEdit1->text(), QStringLiteral("59"));
+    QCOMPARE(m_help->MaskEdit2->text(), QStringLiteral("59"));
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::typingLeavesSampleFieldsAlone_data()
+{
+    QTest::addColumn<QTestEventList>("events");
+
+    QTestEventList digits;
+    digits.addKeyClicks(QStringLiteral("12"));
+    QTest::newRow("digits over the selection") << digits;
+    QTestEventList letters;
+    letters.addKeyClick(Qt::Key_End);
+    letters.addKeyClicks(QStringLiteral("ab+-"));
+    QTest::newRow("letters and signs at the end") << letters;
+    QTestEventList erasing;
+    erasing.addKeyClick(Qt::Key_End);
+    erasing.addKeyClick(Qt::Key_Backspace);
+    erasing.addKeyClick(Qt::Key_Home);
+    erasing.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Backspace and Delete") << erasing;
+    QTestEventList clipboard;
+    clipboard.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    clipboard.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    clipboard.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    clipboard.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+    clipboard.addKeyClick(Qt::Key_Z, Qt::ControlModifier);
+    QTest::newRow("cut, paste and undo") << clipboard;
+}
+
+void HelpWindowTest::typingLeavesSampleFieldsAlone()
+{
+    QFETCH(QTestEventList, events);
+
+    QApplication::clipboard()->setText(QStringLiteral("07"));
+    for (QLineEdit* field : {m_help->MaskEdit1, m_help->MaskEdit2}) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        events.simulate(field);
+        QCOMPARE(field->text(), QStringLiteral("59"));
+    }
+    QVERIFY(m_help->isHidden());
+}
+
+void HelpWindowTest::closeBoxOnlyHides()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    QTRY_COMPARE(activeXWindow(), m_help->winId());
+
+    // Alt+F4 through the window manager, which asks the window to close.
+    xKeys(QStringLiteral("alt+F4"));
+    QTRY_VERIFY(m_help->isHidden());
+    QVERIFY(m_main->isVisible());
+
+    // It opens again at the freshly computed place.
+    m_main->move(300, 600);
+    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(300, 600));
+    OPEN_HELP();
+    QVERIFY(m_help->isVisible());
+
+    // close() is what the close box does too.
+    QVERIFY(!m_help->close());
+    QVERIFY(m_help->isHidden());
+}
+
+void HelpWindowTest::focusSurvivesHiding()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    m_help->Button1->setFocus(Qt::TabFocusReason);
+    QVERIFY(!m_help->close());
+    QVERIFY(m_help->isHidden());
+
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    QCOMPARE(QApplication::focusWidget(), m_help->Button1);
+    m_help->BitBtn1Click();
+}
+
+QTEST_MAIN(HelpWindowTest)
+#include "tst_helpwindow.moc"

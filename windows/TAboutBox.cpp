@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "TAboutBox.h"
+
+#include "ErrorBox.h"
+#include "Fonts.h"
+#include "Maker.h"
+#include "Pictures.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace naksuri {
+
+namespace {
+
+constexpr QSize ClientSize(298, 223);
+
+QMargins knownFrameMargins(const QWidget& window)
+{
+    const QRect client = window.geometry();
+    const QRect frame = window.frameGeometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+QMargins outerFrameMargins(const QWidget& window, const QWidget& framedSibling)
+{
+    // A hidden window's frame is gone (the window manager unframes a withdrawn
+    // window) and Qt may still report a stale or empty one; a shown window's
+    // margins can also read empty for a moment after it is mapped again.
+    if (window.isVisible()) {
+        const QMargins own = knownFrameMargins(window);
+        if (!own.isNull())
+            return own;
+    }
+    return knownFrameMargins(framedSibling);
+}
+
+void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, const QWidget& framedSibling)
+{
+    const QMargins frame = outerFrameMargins(window, framedSibling);
+    // QWidget::move() would take the position as the frame's, but converts it
+    // with whatever frame Qt believes the window has, which is none before the
+    // first showing. Setting the client rectangle ourselves works alike for
+    // hidden, never-shown and visible windows, and a plain configure request
+    // leaves the stacking order and the activation alone.
+    window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+TAboutBox::TAboutBox(QWidget& mainWindow) : QWidget(nullptr, Qt::Tool), m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Tietoja"));
+    setWindowIcon(QIcon(programPicture()));
+    setFixedSize(ClientSize);
+    setFont(uiFont(11, false));
+
+    // A lowered outer and a raised inner bevel of one pixel each: Qt's sunken
+    // box draws exactly that pair.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 8, 281, 177);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setPixmap(programPicture());
+    ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProgramIcon->setGeometry(24, 16, 32, 32);
+
+    // Labels take the size of their text, as the layout was drawn with.
+    auto label = [this](const char* name, const QString& text, QPoint topLeft) {
+        auto* created = new QLabel(text, Panel1);
+        created->setObjectName(QLatin1String(name));
+        created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        created->move(topLeft);
+        created->adjustSize();
+        return created;
+    };
+    ProductName = label("ProductName", QStringLiteral("Naksuri v1.0"), {88, 16});
+    Copyright = label("Copyright", copyrightNotice(), {8, 152});
+
+    // The disclaimer wraps at word boundaries within its 238 px and then takes
+    // the height of the wrapped lines.
+    Comments = new QLabel(QStringLiteral("Varoitus: Tekij\u00e4 ei vastaa mist\u00e4\u00e4n "
+                                         "t\u00e4m\u00e4n ohjelman aiheuttamista suorista tai "
+                                         "ep\u00e4suorista ongelmista."),
+                          Panel1);
+    Comments->setObjectName(QStringLiteral("Comments"));
+    Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Comments->setWordWrap(true);
+    Comments->setGeometry(8, 64, 238, Comments->heightForWidth(238));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(111, 196, 75, 25);
+    OKButton->setDefault(true);
+    OKButton->installEventFilter(this);
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { OKButtonClick(OKButton); }); });
+
+    Label1 = label("Label1", QStringLiteral("T\u00e4m\u00e4 ohjelma on ilmaisohjelma."), {8, 104});
+    Label2 = label("Label2", makerContact(), {8, 128});
+
+    OKButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TAboutBox::placeBelow()
+{
+    const QRect main = m_mainWindow.frameGeometry();
+    moveOuterFrameTo(*this, {main.left(), main.top() + main.height() + 4}, m_mainWindow);
+}
+
+void TAboutBox::OKButtonClick(QObject*)
+{
+    hide();
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter presses the button only with no Shift, Ctrl or Alt held; a default
+    // QPushButton would take it with any of them.
+    if (watched == OKButton && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+                OKButton->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no cancel button: Esc is taken and does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TAboutBox::closeEvent(QCloseEvent* event)
+{
+    // The close box and Alt+F4 only hide the window, like its OK button; only
+    // the main window ends the program.
+    event->ignore();
+    hide();
+}
+
+} // namespace naksuri

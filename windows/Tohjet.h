@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace naksuri {
+
+class TAboutBox;
+
+// The help window: pictures, short texts and hints for the main window's
+// buttons, a sample of the time display, an OK button that hides the window
+// and the "Tietoja" button that opens the about window. It stays on top.
+class Tohjet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Tohjet(QWidget& mainWindow, TAboutBox& aboutBox);
+
+    // Places the window so that its outer bottom edge lies 4 px above the main
+    // window's outer top edge, left edges aligned. Right also before the window
+    // has ever been shown; a visible window is neither raised nor activated.
+    void placeAbove();
+
+    void BitBtn1Click(QObject* Sender = nullptr);
+    void Button1Click(QObject* Sender = nullptr);
+
+    // Components, in definition order.
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* MaskEdit1 = nullptr;
+    QLineEdit* MaskEdit2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget& m_mainWindow;
+    TAboutBox& m_aboutBox;
+};
+
+} // namespace naksuri
