@@ -15,7 +15,7 @@ inline constexpr std::size_t SavedTextLimit = 5;
 
 struct FieldReading
 {
-    std::int32_t count = 0;  // never negative
+    std::int32_t count = 0; // never negative
     std::string normalised; // what the caller writes back into the field
 };
 

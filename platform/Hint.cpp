@@ -63,6 +63,8 @@ void setHint(QWidget& widget, const QString& text)
     widget.setToolTipDuration(kHintDuration);
     widget.setAccessibleName(text);
     widget.setAccessibleDescription(text);
+    // Hints show while another program is active too: the timer stays above it.
+    widget.window()->setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 } // namespace naksuri

@@ -16,7 +16,8 @@ void setHintDelay(int milliseconds);
 int hintDelay();
 
 // Gives a control its hint, and the same text as its accessible name so a
-// screen reader announces it.
+// screen reader announces it. Its window (the one it has now) shows hints also
+// while it is not active.
 void setHint(QWidget& widget, const QString& text);
 
 } // namespace naksuri

@@ -119,7 +119,8 @@ std::string MaskEdit::fieldText() const
 
 void MaskEdit::setFieldText(std::string_view text)
 {
-    QString field = QString::fromLatin1(text.data(), qMin<qsizetype>(qsizetype(text.size()), kPositions));
+    QString field =
+        QString::fromLatin1(text.data(), qMin<qsizetype>(qsizetype(text.size()), kPositions));
     writeText(toFieldChars(field.leftJustified(kPositions, u' ')));
 }
 

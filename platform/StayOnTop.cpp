@@ -17,20 +17,23 @@ void setStayOnTop(QWidget& widget, bool on)
         return;
     const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
     QWindow* handle = window.windowHandle();
-    if (window.isVisible() && handle) {
-        // On the native window only: on X11 this toggles _NET_WM_STATE_ABOVE of the mapped window
-        // in place. QWidget::setWindowFlags would destroy and re-create it, losing its id and the
-        // focus.
-        handle->setFlag(Qt::WindowStaysOnTopHint, on);
-        // Keep the widget's copy in step without telling the window system a second time, so
-        // windowFlags() tells the truth and a later re-creation keeps the state.
-        window.overrideWindowFlags(flags);
-    } else {
-        // Not on screen: Qt's X11 backend would re-create a changed native window behind the
-        // widget's back at the next show (leaving QWidget::winId() stale); through the widget the
-        // native window is re-created, or first created, with the new state and the widget knows.
+    if (!handle) {
+        // No native window yet: it is created with the new state.
         window.setWindowFlags(flags);
+        return;
     }
+    if (!window.isVisible() && handle->handle()) {
+        // Not on screen: Qt's X11 backend would re-create a changed native window behind the
+        // widget's back at the next show, leaving QWidget::winId() stale. Dropping it now lets the
+        // widget create the next one itself, with the new state.
+        handle->destroy();
+    }
+    // On the native window only: on X11 this toggles _NET_WM_STATE_ABOVE of a mapped window in
+    // place. QWidget::setWindowFlags would destroy and re-create a shown window, losing its id
+    // and the focus.
+    handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    // Keep the widget's copy in step without telling the window system a second time.
+    window.overrideWindowFlags(flags);
 }
 
 bool isStayOnTop(const QWidget& widget)

@@ -123,9 +123,12 @@ void TPaaLomake::createControls()
         setHint(*button, hint);
         return button;
     };
-    alkaa = bitmapButton("alkaa", Glyph::Start, {52, 0, 19, 20}, QStringLiteral("K\u00e4ynnist\u00e4"));
-    seis = bitmapButton("seis", Glyph::Stop, {53, 0, 19, 19}, QStringLiteral("Pys\u00e4ytt\u00e4\u00e4"));
-    connect(alkaa, &QPushButton::clicked, this, [this] { runHandler([this] { AlkaaClick(alkaa); }); });
+    alkaa =
+        bitmapButton("alkaa", Glyph::Start, {52, 0, 19, 20}, QStringLiteral("K\u00e4ynnist\u00e4"));
+    seis = bitmapButton("seis", Glyph::Stop, {53, 0, 19, 19},
+                        QStringLiteral("Pys\u00e4ytt\u00e4\u00e4"));
+    connect(alkaa, &QPushButton::clicked, this,
+            [this] { runHandler([this] { AlkaaClick(alkaa); }); });
     connect(seis, &QPushButton::clicked, this, [this] { runHandler([this] { SeisClick(seis); }); });
 
     setTabOrder(MaskEdit1, MaskEdit2);
@@ -249,11 +252,12 @@ void TPaaLomake::showEvent(QShowEvent* event)
     m_centred = true;
     centreOnScreen();
     // The window manager adds the frame only once the window is mapped; centre
-    // again by the outer size as soon as the frame is known (bounded wait).
+    // again by the outer size as soon as the frame is known. A busy start can
+    // take a while; without a window manager there is no frame and we give up.
     auto* poll = new QTimer(this);
-    poll->setInterval(10);
+    poll->setInterval(20);
     connect(poll, &QTimer::timeout, this, [this, poll, tries = 0]() mutable {
-        if (frameGeometry().size() != size() || ++tries >= 50) {
+        if (frameGeometry().size() != size() || ++tries >= 250) {
             centreOnScreen();
             poll->stop();
             poll->deleteLater();
@@ -289,7 +293,7 @@ void TPaaLomake::setFieldText(TimeField which, std::string_view text)
 
 void TPaaLomake::setButtonVisible(Button which, bool visible)
 {
-    QWidget* button = which == Button::Start ? static_cast<QWidget*>(alkaa)
+    QWidget* button = which == Button::Start  ? static_cast<QWidget*>(alkaa)
                       : which == Button::Stop ? static_cast<QWidget*>(seis)
                                               : static_cast<QWidget*>(WavFile);
     // A focused button that hides itself leaves the focus on the window, not

@@ -52,16 +52,17 @@ void TestErrorBox::fullStopRule_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("empty stays empty") << QByteArray() << QString();
-    QTest::newRow("after ! nothing") << QByteArray("Anna vain kokonaislukuja!")
-                                     << QStringLiteral("Anna vain kokonaislukuja!");
-    QTest::newRow("after a blank nothing") << QByteArray("Anna vain kokonaislukuja! ")
-                                           << QStringLiteral("Anna vain kokonaislukuja! ");
+    QTest::newRow("after ! nothing")
+        << QByteArray("Anna vain kokonaislukuja!") << QStringLiteral("Anna vain kokonaislukuja!");
+    QTest::newRow("after a blank nothing")
+        << QByteArray("Anna vain kokonaislukuja! ") << QStringLiteral("Anna vain kokonaislukuja! ");
     QTest::newRow("after . nothing") << QByteArray("Valmis.") << QStringLiteral("Valmis.");
     QTest::newRow("after - nothing (sorts before .)") << QByteArray("a-") << QStringLiteral("a-");
-    QTest::newRow("after a letter") << QByteArray("Levy on täynnä")
-                                    << QStringLiteral("Levy on t\u00e4ynn\u00e4.");
+    QTest::newRow("after a letter")
+        << QByteArray("Levy on täynnä") << QStringLiteral("Levy on t\u00e4ynn\u00e4.");
     QTest::newRow("after a digit") << QByteArray("Virhe 42") << QStringLiteral("Virhe 42.");
-    QTest::newRow("after / (first byte after .)") << QByteArray("/tmp/") << QStringLiteral("/tmp/.");
+    QTest::newRow("after / (first byte after .)")
+        << QByteArray("/tmp/") << QStringLiteral("/tmp/.");
     QTest::newRow("after a UTF-8 letter (byte above 0x7f)")
         << QByteArray("\xc3\xa4") << QStringLiteral("\u00e4.");
     QTest::newRow("only a full stop") << QByteArray(".") << QStringLiteral(".");
@@ -190,7 +191,10 @@ void TestErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
         if (box.text() == QStringLiteral("ensimm\u00e4inen.")) {
             // What a tick does when it fails while this box is open.
             nestedRanToEnd = runHandler([&] {
-                ErrorBox::afterNextBox([&] { ++stepsRun; order << QStringLiteral("step"); });
+                ErrorBox::afterNextBox([&] {
+                    ++stepsRun;
+                    order << QStringLiteral("step");
+                });
                 throw naksuri::Exception("toinen");
             });
             order << QStringLiteral("nested returned");

@@ -88,8 +88,7 @@ void TestHint::restingMouseShowsTheHintAndMovesOn()
     naksuri::setHint(*help, QStringLiteral("Ohje"));
     window->resize(40, 20);
     window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get())); // active or not: hints show
 
     QTest::mouseMove(sound, QPoint(10, 10));
     QTRY_VERIFY(QToolTip::isVisible());

@@ -134,11 +134,13 @@ void TestMaskEdit::keySequences_data()
     // Each row starts with "12" in a field just entered by the keyboard: all of it selected.
     QTestEventList keys;
     keys.addKeyClick(Qt::Key_5);
-    QTest::newRow("digit over the selection blanks both, goes first") << keys << "5 " << QByteArray("5");
+    QTest::newRow("digit over the selection blanks both, goes first")
+        << keys << "5 " << QByteArray("5");
     keys.addKeyClick(Qt::Key_3);
     QTest::newRow("next digit goes second") << keys << "53" << QByteArray("53");
     keys.addKeyClick(Qt::Key_7);
-    QTest::newRow("digit behind the second position not taken") << keys << "53" << QByteArray("537");
+    QTest::newRow("digit behind the second position not taken")
+        << keys << "53" << QByteArray("537");
 
     keys.clear();
     keys.addKeyClick(Qt::Key_Backspace);
@@ -146,13 +148,15 @@ void TestMaskEdit::keySequences_data()
     keys.clear();
     keys.addKeyClick(Qt::Key_End);
     keys.addKeyClick(Qt::Key_Backspace);
-    QTest::newRow("Backspace blanks the position before the caret") << keys << "1 " << QByteArray("\b");
+    QTest::newRow("Backspace blanks the position before the caret")
+        << keys << "1 " << QByteArray("\b");
     keys.addKeyClick(Qt::Key_Backspace);
     QTest::newRow("Backspace twice blanks both") << keys << "  " << QByteArray("\b\b");
     keys.clear();
     keys.addKeyClick(Qt::Key_Home);
     keys.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Delete blanks the position at the caret, types nothing") << keys << " 2" << QByteArray();
+    QTest::newRow("Delete blanks the position at the caret, types nothing")
+        << keys << " 2" << QByteArray();
     keys.clear();
     keys.addKeyClick(Qt::Key_Delete);
     QTest::newRow("Delete over the selection blanks both") << keys << "  " << QByteArray();
@@ -181,9 +185,9 @@ void TestMaskEdit::keySequences_data()
 
     keys.clear();
     keys.addKeyClick(Qt::Key_A);
-    keys.addKeyClick(Qt::Key_Space, Qt::NoModifier);
-    QTest::newRow("letter reaches the handler, the mask refuses it")
-        << keys << "12" << QByteArray("a ");
+    keys.addKeyClick(Qt::Key_X);
+    QTest::newRow("letters reach the handler, the mask refuses them")
+        << keys << "12" << QByteArray("ax");
     keys.clear();
     keys.addKeyClick(Qt::Key_Plus);
     QTest::newRow("a sign the handler lets through goes in") << keys << "+ " << QByteArray("+");
@@ -257,10 +261,10 @@ void TestMaskEdit::refusedCharacterIsNotTaken_data()
 
     // The field is "12" entered by keyboard, then "5" was typed: "5 ".
     QTest::newRow("digit") << int(Qt::Key_7) << '7' << QStringLiteral("5 ");
-    QTest::newRow("Esc does not put the text back") << int(Qt::Key_Escape) << '\x1b'
-                                                    << QStringLiteral("5 ");
-    QTest::newRow("Backspace blanked on key-down already") << int(Qt::Key_Backspace) << '\b'
-                                                           << QStringLiteral("  ");
+    QTest::newRow("Esc does not put the text back")
+        << int(Qt::Key_Escape) << '\x1b' << QStringLiteral("5 ");
+    QTest::newRow("Backspace blanked on key-down already")
+        << int(Qt::Key_Backspace) << '\b' << QStringLiteral("  ");
 }
 
 void TestMaskEdit::refusedCharacterIsNotTaken()
@@ -385,7 +389,9 @@ void TestMaskEdit::programWrites_data()
     QTest::newRow("blanks and signs kept") << QByteArray(" -") << QStringLiteral(" -");
     QTest::newRow("what a position cannot hold: blank, rest in place")
         << QByteArray("a5") << QStringLiteral(" 5");
-    QTest::newRow("8-bit superscript two: blank") << QByteArray("\xb2" "3") << QStringLiteral(" 3");
+    QTest::newRow("8-bit superscript two: blank") << QByteArray("\xb2"
+                                                                "3")
+                                                  << QStringLiteral(" 3");
 }
 
 void TestMaskEdit::programWrites()
@@ -428,10 +434,14 @@ void TestMaskEdit::pasteGoesThroughTheMaskOnly_data()
 
     for (const QString& how : {QStringLiteral("Shift+Insert"), QStringLiteral("context menu"),
                                QStringLiteral("middle click")}) {
-        QTest::addRow("%s, sign and letter", qPrintable(how)) << how << "+a" << "+ ";
-        QTest::addRow("%s, letter first", qPrintable(how)) << how << "a5" << " 5";
-        QTest::addRow("%s, other Unicode digit", qPrintable(how)) << how << "\u00b23" << " 3";
-        QTest::addRow("%s, long text", qPrintable(how)) << how << "987" << "98";
+        QTest::addRow("%s, sign and letter", qPrintable(how)) << how << "+a"
+                                                              << "+ ";
+        QTest::addRow("%s, letter first", qPrintable(how)) << how << "a5"
+                                                           << " 5";
+        QTest::addRow("%s, other Unicode digit", qPrintable(how)) << how << "\u00b23"
+                                                                  << " 3";
+        QTest::addRow("%s, long text", qPrintable(how)) << how << "987"
+                                                        << "98";
     }
 }
 

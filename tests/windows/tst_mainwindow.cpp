@@ -78,10 +78,7 @@ class tst_MainWindow : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QStringLiteral("Naksuri"));
-    }
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Naksuri")); }
 
     void init()
     {
@@ -113,9 +110,9 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTRY_VERIFY(main().frameGeometry().size() != main().size());
         const QRect frame = main().frameGeometry();
-        QTRY_COMPARE(main().frameGeometry().topLeft(),
-                     QPoint((screen.width() - frame.width()) / 2,
-                            (screen.height() - frame.height()) / 2));
+        QTRY_COMPARE(
+            main().frameGeometry().topLeft(),
+            QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
         QTRY_VERIFY(XWindow::isAbove(main()));
 
         QCOMPARE(minutes(), QStringLiteral("00"));
@@ -178,43 +175,65 @@ private slots:
         QTest::addColumn<bool>("running");
         const QString none;
         const QString onlyNumbers = qs(messages::OnlyWholeNumbers);
-        QTest::newRow("digit over the selection goes first")
-            << "5" << "5 " << "00" << none << "min" << false;
-        QTest::newRow("second digit fills the field") << "53" << "53" << "00" << none << "min" << false;
-        QTest::newRow("third digit is not taken") << "531" << "53" << "00" << none << "min" << false;
-        QTest::newRow("backspace over the selection blanks both")
-            << "<BS>" << "  " << "00" << none << "min" << false;
-        QTest::newRow("delete at the caret blanks one")
-            << "<Home><Del>" << " 0" << "00" << none << "min" << false;
-        QTest::newRow("letter refused in minutes")
-            << "a" << "00" << "00" << onlyNumbers << "min" << false;
-        QTest::newRow("blank refused in seconds")
-            << "<Tab> " << "00" << "00" << onlyNumbers << "sec" << false;
-        QTest::newRow("Ctrl+V refused") << "<Ctrl+V>" << "00" << "00" << onlyNumbers << "min" << false;
-        QTest::newRow("Enter in minutes pads and moves on")
-            << "5<Enter>" << "05" << "00" << none << "sec" << false;
-        QTest::newRow("Enter in minutes keeps an over-59 text")
-            << "75<Enter>" << "75" << "00" << none << "sec" << false;
-        QTest::newRow("Esc in minutes resets both while stopped")
-            << "<Tab>12<Tab><Tab>34<Esc>" << "00" << "00" << none << "min" << false;
+        QTest::newRow("digit over the selection goes first") << "5"
+                                                             << "5 "
+                                                             << "00" << none << "min" << false;
+        QTest::newRow("second digit fills the field") << "53"
+                                                      << "53"
+                                                      << "00" << none << "min" << false;
+        QTest::newRow("third digit is not taken") << "531"
+                                                  << "53"
+                                                  << "00" << none << "min" << false;
+        QTest::newRow("backspace over the selection blanks both") << "<BS>"
+                                                                  << "  "
+                                                                  << "00" << none << "min" << false;
+        QTest::newRow("delete at the caret blanks one") << "<Home><Del>"
+                                                        << " 0"
+                                                        << "00" << none << "min" << false;
+        QTest::newRow("letter refused in minutes") << "a"
+                                                   << "00"
+                                                   << "00" << onlyNumbers << "min" << false;
+        QTest::newRow("blank refused in seconds") << "<Tab> "
+                                                  << "00"
+                                                  << "00" << onlyNumbers << "sec" << false;
+        QTest::newRow("Ctrl+V refused") << "<Ctrl+V>"
+                                        << "00"
+                                        << "00" << onlyNumbers << "min" << false;
+        QTest::newRow("Enter in minutes pads and moves on") << "5<Enter>"
+                                                            << "05"
+                                                            << "00" << none << "sec" << false;
+        QTest::newRow("Enter in minutes keeps an over-59 text") << "75<Enter>"
+                                                                << "75"
+                                                                << "00" << none << "sec" << false;
+        QTest::newRow("Esc in minutes resets both while stopped") << "<Tab>12<Tab><Tab>34<Esc>"
+                                                                  << "00"
+                                                                  << "00" << none << "min" << false;
         QTest::newRow("Esc in seconds before any start blanks both")
-            << "<Tab><Esc>" << "  " << "  " << none << "min" << false;
+            << "<Tab><Esc>"
+            << "  "
+            << "  " << none << "min" << false;
         QTest::newRow("Enter in seconds with both 00")
-            << "<Tab><Enter>" << "00" << "00"
-            << qs(messages::BothZeroOnEnter) << "sec" << false;
-        QTest::newRow("Enter in seconds starts")
-            << "3<Tab>30<Enter>" << "03" << "30" << none << "min" << true;
+            << "<Tab><Enter>"
+            << "00"
+            << "00" << qs(messages::BothZeroOnEnter) << "sec" << false;
+        QTest::newRow("Enter in seconds starts") << "3<Tab>30<Enter>"
+                                                 << "03"
+                                                 << "30" << none << "min" << true;
         QTest::newRow("start refuses over-59 minutes")
-            << "75<Enter>1<Enter>" << "75" << "1 "
-            << qs(messages::MinutesOver59) << "min" << false;
+            << "75<Enter>1<Enter>"
+            << "75"
+            << "1 " << qs(messages::MinutesOver59) << "min" << false;
         QTest::newRow("start refuses over-59 seconds")
-            << "3<Tab>75<Enter>" << "03" << "75"
-            << qs(messages::SecondsOver59) << "sec" << false;
+            << "3<Tab>75<Enter>"
+            << "03"
+            << "75" << qs(messages::SecondsOver59) << "sec" << false;
         QTest::newRow("blank seconds read as zero")
-            << "<Tab><BS><Enter>" << "00" << "00"
-            << qs(messages::BothZeroOnStart) << "min" << false;
-        QTest::newRow("Esc in seconds stops and restores")
-            << "5<Tab><BS><Enter><Tab><Esc>" << "5 " << "  " << none << "min" << false;
+            << "<Tab><BS><Enter>"
+            << "00"
+            << "00" << qs(messages::BothZeroOnStart) << "min" << false;
+        QTest::newRow("Esc in seconds stops and restores") << "5<Tab><BS><Enter><Tab><Esc>"
+                                                           << "5 "
+                                                           << "  " << none << "min" << false;
     }
     void fieldKeys()
     {
