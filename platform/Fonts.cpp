@@ -30,4 +30,9 @@ QFont uiFont(int pixelHeight, bool bold)
     return fontOf({QStringLiteral("DejaVu Sans")}, pixelHeight, bold);
 }
 
+QFont systemFont(int cellHeight)
+{
+    return arialFont(cellHeight * 20 / 23, true);
+}
+
 } // namespace naksuri

@@ -95,7 +95,7 @@ void TPaaLomake::createControls()
         auto* edit = new MaskEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(left, 0, 22, 24);
-        edit->setFont(uiFont(pixelHeight, true));
+        edit->setFont(systemFont(pixelHeight));
         edit->setPalette(blackText(edit->palette()));
         edit->setFieldText("00");
         setHint(*edit, hint);
