@@ -207,8 +207,13 @@ void TPaaLomake::HelpClick(QObject*)
     m_ohjet->placeAbove();
     setStayOnTop(*this, false);
     if (m_ohjet->isHidden()) {
+        // The help window comes up without taking the activation: the main
+        // window keeps it (and the user goes on typing), instead of a race
+        // between the window manager focusing the new window and our request
+        // to focus the main window again.
+        m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m_ohjet->show();
-        m_ohjet->activateWindow();
+        m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
     setStayOnTop(*this, true);
     reenterField(TimeField::Minutes);

@@ -327,8 +327,14 @@ private slots:
         typeKeys(setup);
         typeKeys(QStringLiteral("<F1>"));
         QTRY_COMPARE(m_help->isVisible(), opens);
-        if (opens)
-            QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit1);
+        if (opens) {
+            QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+            // Give the window manager time to (wrongly) move the activation.
+            QTest::qWait(300);
+            QVERIFY(main().isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), main().MaskEdit1);
+            QCOMPARE(main().MaskEdit1->selectedText(), QStringLiteral("00"));
+        }
     }
 
     void f1ReachesTheWindowAfterTheStartButtonHidItself()
