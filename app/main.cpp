@@ -9,6 +9,13 @@
 
 int main(int argc, char* argv[])
 {
+    // Prefer X11 (XWayland on a Wayland session), where the window manager
+    // honours stay-on-top and the window's own placement; a pure Wayland
+    // compositor decides both itself. Wayland stays the fallback for sessions
+    // without X, and a platform the user chose is left alone.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
     QApplication app(argc, argv);
     naksuri::installHintTimings(app);
     QApplication::setApplicationName(QStringLiteral("Naksuri"));

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// The windows on a high-density screen. They are laid out in 96-dpi pixels and
+// Qt scales them, so at a scale factor of 2 every client area is exactly twice
+// its size in device pixels as the X server sees it, and the time fields,
+// scaled with their fonts, still show both digits whole.
+#include "MaskEdit.h"
+#include "TAboutBox.h"
+#include "TPaaLomake.h"
+#include "Tohjet.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+using namespace naksuri;
+
+namespace {
+
+constexpr int ScaleFactor = 2;
+
+// The client area's size as xwininfo reports it for the window's own X window.
+QSize xClientSize(const QWidget& window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0)
+        return {};
+    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto number = [&out](const char* key) {
+        const QRegularExpression line(QStringLiteral("^\\s*%1:\\s*(\\d+)$").arg(QLatin1String(key)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(out).captured(1).toInt();
+    };
+    return {number("Width"), number("Height")};
+}
+
+// The part of a line edit that its text is drawn in, in the widget's own
+// pixels: what QLineEdit::paintEvent lays the text into (style contents rect,
+// less the text margins and its fixed 2-pixel horizontal margin).
+QRect textArea(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    constexpr int horizontalMargin = 2;
+    return contents.marginsRemoved(edit.textMargins())
+        .adjusted(horizontalMargin, 0, -horizontalMargin, 0);
+}
+
+} // namespace
+
+class tst_HighDpi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TPaaLomake> m_main;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<Tohjet> m_help;
+
+    QWidget* windowByName(const QString& name) const
+    {
+        if (name == QLatin1String("main"))
+            return m_main.get();
+        if (name == QLatin1String("help"))
+            return m_help.get();
+        return m_about.get();
+    }
+
+public:
+    // Runs before the application object exists, which reads the variable.
+    static void initMain() { qputenv("QT_SCALE_FACTOR", QByteArray::number(ScaleFactor)); }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Naksuri"));
+        m_main = std::make_unique<TPaaLomake>();
+        m_about = std::make_unique<TAboutBox>(*m_main);
+        m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+        for (QWidget* window :
+             {static_cast<QWidget*>(m_main.get()), static_cast<QWidget*>(m_help.get()),
+              static_cast<QWidget*>(m_about.get())}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        QCOMPARE(m_main->windowHandle()->devicePixelRatio(), qreal(ScaleFactor));
+    }
+
+    void cleanupTestCase()
+    {
+        m_help.reset();
+        m_about.reset();
+        m_main.reset();
+    }
+
+    void clientAreaInDevicePixels_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("main window, 113x20") << "main" << QSize(113, 20);
+        QTest::newRow("help window, 173x135") << "help" << QSize(173, 135);
+        QTest::newRow("about window, 298x223") << "about" << QSize(298, 223);
+    }
+
+    void clientAreaInDevicePixels()
+    {
+        QFETCH(QString, window);
+        QFETCH(QSize, size);
+        const QWidget& shown = *windowByName(window);
+        QCOMPARE(shown.size(), size);
+        QCOMPARE(xClientSize(shown), size * ScaleFactor);
+    }
+
+    // Both digits fit across the field's text area, measured in the widget's
+    // pixels and in device pixels with the font at the size it is drawn with
+    // there (hinting at the larger size may widen glyphs). Vertically, the
+    // digits lie within the part of the field that the window shows: the time
+    // fields are taller than the client area and cut off at its bottom edge.
+    void fieldsShowBothDigits_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("main window, minutes") << "main"
+                                              << "MaskEdit1";
+        QTest::newRow("main window, seconds") << "main"
+                                              << "MaskEdit2";
+        QTest::newRow("help window, sample minutes") << "help"
+                                                     << "MaskEdit1";
+        QTest::newRow("help window, sample seconds") << "help"
+                                                     << "MaskEdit2";
+    }
+
+    void fieldsShowBothDigits()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QWidget& shown = *windowByName(window);
+        const auto* edit = shown.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+
+        const QRect area = textArea(*edit);
+        const QFontMetricsF metrics(edit->font(), edit);
+        const QString digits = QStringLiteral("00");
+        QVERIFY2(metrics.horizontalAdvance(digits) <= area.width(),
+                 qPrintable(QStringLiteral("\"00\" is %1 px wide, the text area %2 px")
+                                .arg(metrics.horizontalAdvance(digits))
+                                .arg(area.width())));
+
+        QFont deviceFont = edit->font();
+        if (deviceFont.pixelSize() > 0)
+            deviceFont.setPixelSize(deviceFont.pixelSize() * ScaleFactor);
+        else
+            deviceFont.setPointSizeF(deviceFont.pointSizeF() * ScaleFactor);
+        const QFontMetricsF deviceMetrics(deviceFont, edit);
+        QVERIFY2(deviceMetrics.horizontalAdvance(digits) <= area.width() * ScaleFactor,
+                 qPrintable(QStringLiteral("\"00\" is %1 device px wide, the text area %2")
+                                .arg(deviceMetrics.horizontalAdvance(digits))
+                                .arg(area.width() * ScaleFactor)));
+
+        // The text line is centred in the text area, as QLineEdit draws it.
+        const qreal top = area.top() + (area.height() - metrics.height()) / 2;
+        const QRectF ink = metrics.tightBoundingRect(digits).translated(0, top + metrics.ascent());
+        const QRect visible =
+            QRect(edit->mapTo(&shown, QPoint(0, 0)), edit->size()).intersected(shown.rect());
+        const QRectF visibleInField = QRectF(visible).translated(-edit->pos());
+        QVERIFY2(ink.top() >= visibleInField.top() && ink.bottom() <= visibleInField.bottom(),
+                 qPrintable(QStringLiteral("digits from y %1 to %2, the field shows y %3 to %4")
+                                .arg(ink.top())
+                                .arg(ink.bottom())
+                                .arg(visibleInField.top())
+                                .arg(visibleInField.bottom())));
+    }
+};
+
+QTEST_MAIN(tst_HighDpi)
+#include "tst_highdpi.moc"
