@@ -1,0 +1,728 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Measures Naksuri on the headless desktop against a bare Qt window.
+
+Run through bench/run, which builds build-bench/ with the tick hook compiled in
+and starts this script inside scripts/with-desktop. Every comparative figure is
+a ratio or difference against the bare window measured in the same run, and
+every figure is a median of several runs or measuring windows: the machine is
+shared and noisy.
+"""
+import argparse
+import json
+import os
+import re
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import wave
+
+MIB = 1024 * 1024
+TICK_NS = 1_000_000_000
+
+# What the issue asks of the program.
+TARGETS = {
+    "tick_max_abs_error_ms": 5.0,
+    "expiry_error_ms": 5.0,
+    "long_drift_ms": 10.0,
+    "startup_ratio": 1.2,
+    "rss_over_bare_mib": 8.0,
+    "large_file_rss_growth_mib": 1.0,
+    "stopped_cpu_s_per_min": 0.01,
+    "alarm_latency_ms": 50.0,
+}
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+def boot_ns():
+    # The clock the program's timer and its tick log use.
+    return time.clock_gettime_ns(time.CLOCK_BOOTTIME)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def percentile(values, fraction):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    index = min(len(ordered) - 1, max(0, round(fraction * (len(ordered) - 1))))
+    return ordered[index]
+
+
+def wait_until(condition, timeout, step=0.05):
+    """Polls condition() until it returns something true or timeout seconds pass."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(step)
+
+
+def xdotool(*args, check=False):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=15)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+# ---------------------------------------------------------------- /proc figures
+
+
+def read_status(path):
+    fields = {}
+    try:
+        with open(path) as status:
+            for line in status:
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+    except OSError:
+        pass
+    return fields
+
+
+def proc_sample(pid):
+    """RSS and, per thread, CPU time and context switches of a running process."""
+    status = read_status(f"/proc/{pid}/status")
+    rss_kib = int(status.get("VmRSS", "0 kB").split()[0])
+    threads = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        tids = []
+    for tid in tids:
+        base = f"/proc/{pid}/task/{tid}"
+        try:
+            with open(f"{base}/schedstat") as schedstat:
+                cpu_ns = int(schedstat.read().split()[0])
+            with open(f"{base}/comm") as comm:
+                name = comm.read().strip()
+        except (OSError, ValueError, IndexError):
+            continue
+        task = read_status(f"{base}/status")
+        threads[int(tid)] = {
+            "name": name,
+            "cpu_ns": cpu_ns,
+            "voluntary": int(task.get("voluntary_ctxt_switches", 0)),
+            "involuntary": int(task.get("nonvoluntary_ctxt_switches", 0)),
+        }
+    return {"t": time.monotonic(), "rss_kib": rss_kib, "threads": threads}
+
+
+def proc_delta(pid, before, after):
+    """CPU seconds and wake-ups between two samples, for the main thread and all."""
+    seconds = after["t"] - before["t"]
+    total_cpu = total_wakeups = 0
+    per_thread = {}
+    for tid, now in after["threads"].items():
+        then = before["threads"].get(tid, {"cpu_ns": 0, "voluntary": 0, "involuntary": 0})
+        cpu = (now["cpu_ns"] - then["cpu_ns"]) / 1e9
+        wakeups = now["voluntary"] - then["voluntary"]
+        total_cpu += cpu
+        total_wakeups += wakeups
+        key = "main" if tid == pid else now["name"]
+        entry = per_thread.setdefault(key, {"cpu_s": 0.0, "wakeups": 0})
+        entry["cpu_s"] += cpu
+        entry["wakeups"] += wakeups
+    main = per_thread.get("main", {"cpu_s": 0.0, "wakeups": 0})
+    return {
+        "seconds": seconds,
+        "cpu_s": total_cpu,
+        "wakeups": total_wakeups,
+        "main_cpu_s": main["cpu_s"],
+        "main_wakeups": main["wakeups"],
+        "threads": per_thread,
+    }
+
+
+def rss_mib(pid):
+    return proc_sample(pid)["rss_kib"] / 1024
+
+
+# ---------------------------------------------------------------- programs
+
+
+class Program:
+    """One started instance of Naksuri or the bare window, always ended by PID."""
+
+    instances = []
+
+    def __init__(self, path, title, args=(), tick_log=None):
+        env = dict(os.environ)
+        if tick_log:
+            env["NAKSURI_TICK_LOG"] = tick_log
+        self.title = title
+        self.tick_log = tick_log
+        self.process = subprocess.Popen(
+            [path, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE
+        )
+        Program.instances.append(self)
+        self.pid = self.process.pid
+        self.window = wait_until(self._find_window, 20, 0.05)
+        if not self.window:
+            self.stop()
+            raise RuntimeError(f"{path}: no window titled {title} appeared")
+
+    def _find_window(self):
+        found = xdotool("search", "--onlyvisible", "--pid", str(self.pid), "--name", f"^{self.title}$")
+        return found.splitlines()[0] if found else None
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def windows(self):
+        found = xdotool("search", "--onlyvisible", "--pid", str(self.pid), "--name", ".*")
+        return set(found.splitlines())
+
+    def activate(self):
+        xdotool("windowactivate", "--sync", self.window)
+        # The pointer stays off the window: hovering starts hint timers.
+        xdotool("mousemove", "0", "0")
+
+    def type_time(self, minutes, seconds):
+        """Types mm, Enter, ss, Enter as a user would: that starts the countdown."""
+        self.activate()
+        xdotool("type", "--delay", "30", f"{minutes:02d}")
+        xdotool("key", "Return")
+        xdotool("type", "--delay", "30", f"{seconds:02d}")
+        xdotool("key", "Return")
+
+    def choose_sound(self, path):
+        """Clicks the sound button and types the file's name into the file dialog."""
+        self.activate()
+        before = self.windows()
+        xdotool("mousemove", "--window", self.window, "82", "10", "click", "1")
+        dialog = wait_until(lambda: (self.windows() - before) or None, 10)
+        if not dialog:
+            raise RuntimeError("the file dialog did not open")
+        time.sleep(0.3)  # its name field takes the focus once shown
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "5", path)
+        xdotool("key", "Return")
+        if not wait_until(lambda: not (self.windows() - before), 10):
+            raise RuntimeError("the file dialog did not close")
+        xdotool("mousemove", "0", "0")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+        if self in Program.instances:
+            Program.instances.remove(self)
+
+    @classmethod
+    def stop_all(cls):
+        for instance in list(cls.instances):
+            instance.stop()
+
+
+def read_tick_log(path):
+    events = []
+    try:
+        with open(path) as lines:
+            for line in lines:
+                kind, _, value = line.partition(" ")
+                if kind in ("S", "T") and value.strip().isdigit():
+                    events.append((kind, int(value)))
+    except OSError:
+        pass
+    return events
+
+
+def countdowns(events):
+    """Splits a tick log into runs: (start ns, [tick ns, ...]) per timer start."""
+    runs = []
+    for kind, at in events:
+        if kind == "S":
+            runs.append((at, []))
+        elif runs:
+            runs[-1][1].append(at)
+    return runs
+
+
+# ---------------------------------------------------------------- sound files
+
+
+def write_tone(path, seconds=0.3, rate=48000):
+    """A square wave that is loud from its very first sample: a sharp onset."""
+    period = rate // 1000
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        frames = bytearray()
+        for i in range(int(seconds * rate)):
+            frames += struct.pack("<h", 16000 if (i % period) < period // 2 else -16000)
+        out.writeframes(bytes(frames))
+
+
+def write_huge_silence(path, data_bytes=1 << 30, rate=48000):
+    """A valid 16-bit mono WAV of data_bytes, made sparse so it costs no disk or time."""
+    header = b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+    header += b"data" + struct.pack("<I", data_bytes)
+    with open(path, "wb") as out:
+        out.write(header)
+        out.truncate(len(header) + data_bytes)
+
+
+# ---------------------------------------------------------------- sink recorder
+
+
+class SinkRecorder:
+    """Reads the null sink's monitor with a short latency and notes when each
+    sound begins (the arrival of its first loud sample after silence)."""
+
+    RATE = 48000
+    LOUD = 2000
+
+    def __init__(self):
+        self.onsets = []
+        self.process = subprocess.Popen(
+            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=1",
+             f"--rate={self.RATE}", "--raw", "--latency-msec=2"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        )
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        quiet = self.RATE  # samples of silence seen in a row
+        pending = b""
+        fd = self.process.stdout.fileno()
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                return
+            arrived = boot_ns()
+            if not chunk:
+                return
+            data = pending + chunk
+            usable = len(data) - len(data) % 2
+            pending = data[usable:]
+            for value in struct.unpack(f"<{usable // 2}h", data[:usable]):
+                if abs(value) >= self.LOUD:
+                    if quiet >= self.RATE // 5:
+                        self.onsets.append(arrived)
+                    quiet = 0
+                else:
+                    quiet += 1
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+
+
+# ---------------------------------------------------------------- phases
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        build = args.build
+        self.naksuri = os.path.join(build, "app", "naksuri")
+        self.bare = os.path.join(build, "bench", "bare", "naksuri_bare")
+        self.probe = os.path.join(build, "bench", "naksuri_startprobe")
+        self.work = tempfile.mkdtemp(prefix="naksuri-bench.")
+        self.tone = os.path.join(self.work, "tone.wav")
+        write_tone(self.tone)
+        self.results = {"mode": args.mode, "started": time.strftime("%Y-%m-%dT%H:%M:%S")}
+
+    def start_naksuri(self, tick_log=None):
+        return Program(self.naksuri, "Naksuri", tick_log=tick_log)
+
+    def start_bare(self, running=False):
+        return Program(self.bare, "Bare", args=["--run"] if running else [])
+
+    def tick_log_path(self, name):
+        return os.path.join(self.work, f"{name}.ticks")
+
+    # 2. Start-up: exec to the main window mapped and painted.
+    def startup(self):
+        rounds = 5 if self.args.quick else 9
+        times = {"naksuri": [], "bare": []}
+        mapped = {"naksuri": [], "bare": []}
+        for round_ in range(rounds + 1):  # the first round only warms the caches
+            for name, path in (("bare", self.bare), ("naksuri", self.naksuri)):
+                result = subprocess.run([self.probe, "--timeout", "20000", path],
+                                        capture_output=True, text=True, timeout=60)
+                match = re.search(r"startup_ms ([\d.]+) mapped_ms ([\d.]+)", result.stdout)
+                if not match:
+                    raise RuntimeError(f"start-up probe failed: {result.stderr.strip()}")
+                if round_ > 0:
+                    times[name].append(float(match.group(1)))
+                    mapped[name].append(float(match.group(2)))
+                time.sleep(0.3)
+        self.results["startup"] = {
+            "samples_ms": times,
+            "mapped_samples_ms": mapped,
+            "naksuri_ms": median(times["naksuri"]),
+            "bare_ms": median(times["bare"]),
+            "ratio": median(times["naksuri"]) / median(times["bare"]),
+        }
+
+    # 3a. Memory after 5 s idle.
+    def memory_idle(self):
+        rounds = 3
+        rss = {"naksuri": [], "bare": []}
+        for _ in range(rounds):
+            for name in ("bare", "naksuri"):
+                program = self.start_bare() if name == "bare" else self.start_naksuri()
+                program.activate()
+                time.sleep(5)
+                rss[name].append(rss_mib(program.pid))
+                program.stop()
+        self.results["memory_idle"] = {
+            "samples_mib": rss,
+            "naksuri_mib": median(rss["naksuri"]),
+            "bare_mib": median(rss["bare"]),
+            "over_bare_mib": median(rss["naksuri"]) - median(rss["bare"]),
+        }
+
+    # 4. Idle cost, stopped and running, each against the bare window.
+    def idle_cost(self):
+        duration = 10 if self.args.quick else 60
+        window = 5 if self.args.quick else 10
+        results = {"duration_s": duration, "window_s": window}
+        # focused: the caret blinks in the focused field, as while a user waits;
+        # unfocused: another window has the focus, so only our own work is left.
+        states = [
+            ("stopped", "naksuri", duration), ("stopped", "bare", duration),
+            ("stopped_unfocused", "naksuri", duration // 2), ("stopped_unfocused", "bare", duration // 2),
+            ("running", "naksuri", duration), ("running", "bare", duration),
+            ("running", "bare_steady_caret", duration // 2),
+        ]
+        for state, name, seconds in states:
+            holder = None
+            if name == "naksuri":
+                program = self.start_naksuri()
+            else:
+                args = (["--run"] if state == "running" else []) + (
+                    ["--steady-caret"] if name == "bare_steady_caret" else [])
+                program = Program(self.bare, "Bare", args=args)
+            try:
+                if name == "naksuri" and state == "running":
+                    program.type_time(30, 0)
+                else:
+                    program.activate()
+                if state.endswith("unfocused"):
+                    holder = Program(self.bare, "Bare")
+                    holder.activate()
+                time.sleep(3)  # start-up work (centring, first paints) is over
+                samples = [proc_sample(program.pid)]
+                for _ in range(max(1, seconds // window)):
+                    time.sleep(window)
+                    samples.append(proc_sample(program.pid))
+                if not program.alive():
+                    raise RuntimeError(f"{name} ended while measured idle")
+            finally:
+                program.stop()
+                if holder:
+                    holder.stop()
+            windows = [proc_delta(program.pid, a, b) for a, b in zip(samples, samples[1:])]
+            whole = proc_delta(program.pid, samples[0], samples[-1])
+            results[f"{name}_{state}"] = {
+                "seconds": round(whole["seconds"], 1),
+                "cpu_s_per_min": median([w["cpu_s"] / w["seconds"] * 60 for w in windows]),
+                "cpu_s_per_30s": median([w["cpu_s"] / w["seconds"] * 30 for w in windows]),
+                "wakeups_per_s": median([w["wakeups"] / w["seconds"] for w in windows]),
+                "main_wakeups_per_s": median([w["main_wakeups"] / w["seconds"] for w in windows]),
+                "threads": {
+                    key: {"cpu_s": round(v["cpu_s"], 4),
+                          "wakeups_per_s": round(v["wakeups"] / whole["seconds"], 2)}
+                    for key, v in whole["threads"].items()
+                },
+            }
+        self.results["idle"] = results
+
+    # 1 and 3b. Tick accuracy over whole countdowns, and memory after them with sound.
+    def ticks(self):
+        if self.args.long:
+            instances, minutes, seconds = 1, 59, 59
+        else:
+            instances, minutes, seconds = (1 if self.args.quick else 3), 2, 0
+        total = minutes * 60 + seconds
+        programs = []
+        rss_after_dialog = []
+        for index in range(instances):
+            program = self.start_naksuri(tick_log=self.tick_log_path(f"ticks{index}"))
+            program.choose_sound(self.tone)
+            time.sleep(1)
+            rss_after_dialog.append(rss_mib(program.pid))
+            program.type_time(minutes, seconds)
+            programs.append(program)
+        # Nothing is touched while they count: the pointer is off the windows.
+        xdotool("mousemove", "0", "0")
+        for program in programs:
+            def expired(program=program):
+                runs = countdowns(read_tick_log(program.tick_log))
+                return bool(runs) and len(runs[-1][1]) >= total
+            if not wait_until(expired, total + 30, 0.5):
+                raise RuntimeError(f"countdown of {total} s did not expire in time")
+        time.sleep(2)  # the 0.3 s alarm has played and its sink is released
+        per_run = []
+        rss_after = []
+        for program in programs:
+            start, ticks = countdowns(read_tick_log(program.tick_log))[-1]
+            errors = [(t - (start + (n + 1) * TICK_NS)) / 1e6 for n, t in enumerate(ticks)]
+            jitter = [abs((b - a) - TICK_NS) / 1e6 for a, b in zip(ticks, ticks[1:])]
+            head = errors[: min(10, len(errors))]
+            tail = errors[-min(10, len(errors)):]
+            per_run.append({
+                "ticks": len(ticks),
+                "max_abs_error_ms": max(abs(e) for e in errors),
+                "mean_error_ms": statistics.fmean(errors),
+                "p99_jitter_ms": percentile(jitter, 0.99),
+                "expiry_error_ms": errors[total - 1],
+                "drift_ms": statistics.fmean(tail) - statistics.fmean(head),
+                "errors_ms": [round(e, 3) for e in errors],
+            })
+            rss_after.append(rss_mib(program.pid))
+            if not program.alive():
+                raise RuntimeError("naksuri ended during the countdown")
+            program.stop()
+        self.results["ticks"] = {
+            "countdown_s": total,
+            "instances_at_once": instances,
+            "runs": per_run,
+            "max_abs_error_ms": median([r["max_abs_error_ms"] for r in per_run]),
+            "worst_abs_error_ms": max(r["max_abs_error_ms"] for r in per_run),
+            "p99_jitter_ms": median([r["p99_jitter_ms"] for r in per_run]),
+            "expiry_error_ms": median([r["expiry_error_ms"] for r in per_run]),
+            "drift_ms": median([r["drift_ms"] for r in per_run]),
+        }
+        bare = []
+        for _ in range(3):
+            program = self.start_bare()
+            program.activate()
+            time.sleep(5)
+            bare.append(rss_mib(program.pid))
+            program.stop()
+        self.results["memory_after_countdown"] = {
+            "naksuri_after_file_dialog_mib": median(rss_after_dialog),
+            "naksuri_samples_mib": rss_after,
+            "bare_samples_mib": bare,
+            "naksuri_mib": median(rss_after),
+            "bare_mib": median(bare),
+            "over_bare_mib": median(rss_after) - median(bare),
+        }
+
+    # 5. Alarm latency: expiry tick to the first loud sample on the sink's monitor.
+    def alarm_latency(self):
+        measured = 3 if self.args.quick else 7
+        recorder = SinkRecorder()
+        program = None
+        try:
+            time.sleep(0.5)
+            program = self.start_naksuri(tick_log=self.tick_log_path("alarm"))
+            program.choose_sound(self.tone)
+            latencies = []
+            # The first sound on a fresh null sink can wait for the sink's
+            # first (long) buffer; one countdown warms it up and is not counted.
+            for index in range(measured + 1):
+                program.type_time(0, 2)
+                def expired():
+                    runs = countdowns(read_tick_log(program.tick_log))
+                    return len(runs) == index + 1 and len(runs[-1][1]) >= 2
+                if not wait_until(expired, 10, 0.05):
+                    raise RuntimeError("alarm countdown did not expire")
+                expiry = countdowns(read_tick_log(program.tick_log))[-1][1][1]
+                onset = wait_until(lambda: [t for t in recorder.onsets if t >= expiry], 5, 0.02)
+                if index > 0:
+                    latencies.append((onset[0] - expiry) / 1e6 if onset else float("inf"))
+                time.sleep(0.8)  # the tone ends, silence separates the next onset
+        finally:
+            if program:
+                program.stop()
+            recorder.stop()
+        self.results["alarm"] = {
+            "samples_ms": latencies,
+            "median_ms": median(latencies),
+            "max_ms": max(latencies),
+            "warm_up": "one countdown with sound before the measured ones",
+        }
+
+    # 3c. Playing a 1 GiB sound file must not cost memory in proportion to it.
+    def large_file(self):
+        huge = os.path.join(self.work, "huge.wav")
+        write_huge_silence(huge)
+        program = self.start_naksuri(tick_log=self.tick_log_path("large"))
+        try:
+            # A small sound first loads the audio stack, so the growth seen
+            # afterwards is what the large file itself costs.
+            program.choose_sound(self.tone)
+            program.type_time(0, 1)
+            time.sleep(3)
+            after_small = rss_mib(program.pid)
+            opened = time.monotonic()
+            program.choose_sound(huge)
+            open_s = time.monotonic() - opened
+            after_open = rss_mib(program.pid)
+            program.type_time(0, 1)
+            time.sleep(3)
+            playing_early = rss_mib(program.pid)
+            time.sleep(7)
+            playing_late = rss_mib(program.pid)
+            if not program.alive():
+                raise RuntimeError("naksuri ended playing the large file")
+        finally:
+            program.stop()
+            os.unlink(huge)
+        self.results["large_file"] = {
+            "file_mib": 1024,
+            "choose_and_open_s": open_s,
+            "rss_after_small_mib": after_small,
+            "rss_after_open_mib": after_open,
+            "rss_playing_2s_mib": playing_early,
+            "rss_playing_9s_mib": playing_late,
+            "growth_mib": max(after_open, playing_early, playing_late) - after_small,
+        }
+
+
+# ---------------------------------------------------------------- report
+
+
+def verdict(ok):
+    return "ok" if ok else "MISSED"
+
+
+def report(results):
+    rows = []
+
+    def row(name, value, target, ok):
+        rows.append((name, value, target, verdict(ok) if ok is not None else ""))
+
+    if "ticks" in results:
+        t = results["ticks"]
+        label = f"{t['countdown_s']} s countdown, median of {len(t['runs'])}"
+        row(f"tick max |error| ({label})", f"{t['max_abs_error_ms']:.2f} ms (worst {t['worst_abs_error_ms']:.2f})",
+            "<= 5 ms", t["worst_abs_error_ms"] <= TARGETS["tick_max_abs_error_ms"])
+        row("tick p99 jitter", f"{t['p99_jitter_ms']:.2f} ms", "", None)
+        row("expiry error", f"{t['expiry_error_ms']:.2f} ms", "<= 5 ms",
+            abs(t["expiry_error_ms"]) <= TARGETS["expiry_error_ms"])
+        row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms",
+            "<= 10 ms" if t["countdown_s"] >= 3599 else "", abs(t["drift_ms"]) <= TARGETS["long_drift_ms"])
+    if "startup" in results:
+        s = results["startup"]
+        row("start-up to painted window", f"{s['naksuri_ms']:.1f} ms vs bare {s['bare_ms']:.1f} ms",
+            "", None)
+        row("start-up ratio", f"{s['ratio']:.2f}x", "<= 1.2x", s["ratio"] <= TARGETS["startup_ratio"])
+    if "memory_idle" in results:
+        m = results["memory_idle"]
+        row("RSS after 5 s idle", f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
+            "<= bare + 8", m["over_bare_mib"] <= TARGETS["rss_over_bare_mib"])
+    if "memory_after_countdown" in results:
+        m = results["memory_after_countdown"]
+        row("RSS after file dialog (sound chosen)",
+            f"{m['naksuri_after_file_dialog_mib']:.1f} MiB (+{m['naksuri_after_file_dialog_mib'] - m['bare_mib']:.1f})",
+            "", None)
+        row("RSS after countdown with sound",
+            f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
+            "<= bare + 8", m["over_bare_mib"] <= TARGETS["rss_over_bare_mib"])
+    if "large_file" in results:
+        m = results["large_file"]
+        row("RSS growth, 1 GiB sound file", f"{m['growth_mib']:.2f} MiB", "<= 1 MiB",
+            m["growth_mib"] <= TARGETS["large_file_rss_growth_mib"])
+    if "idle" in results:
+        i = results["idle"]
+        for state in ("stopped", "stopped_unfocused", "running"):
+            n, b = i[f"naksuri_{state}"], i[f"bare_{state}"]
+            label = state.replace("_", ", ")
+            if state.startswith("stopped"):
+                row(f"{label}: CPU per minute", f"{n['cpu_s_per_min']:.4f} s (bare {b['cpu_s_per_min']:.4f})",
+                    "<= 0.01 s", n["cpu_s_per_min"] <= TARGETS["stopped_cpu_s_per_min"])
+            else:
+                row(f"{label}: CPU per 30 s", f"{n['cpu_s_per_30s']:.4f} s (bare {b['cpu_s_per_30s']:.4f})",
+                    "<= bare", n["cpu_s_per_30s"] <= b["cpu_s_per_30s"])
+            row(f"{label}: wake-ups/s, main thread",
+                f"{n['main_wakeups_per_s']:.2f} (bare {b['main_wakeups_per_s']:.2f})",
+                "<= bare", n["main_wakeups_per_s"] <= b["main_wakeups_per_s"] + 0.1)
+            row(f"{label}: wake-ups/s, all threads",
+                f"{n['wakeups_per_s']:.2f} (bare {b['wakeups_per_s']:.2f})", "", None)
+        steady = i["bare_steady_caret_running"]
+        row("running: bare with a steady caret (toolkit floor)",
+            f"{steady['main_wakeups_per_s']:.2f} wake-ups/s main, {steady['cpu_s_per_30s']:.4f} s CPU/30 s",
+            "", None)
+    if "alarm" in results:
+        a = results["alarm"]
+        row("alarm latency (after warm-up)", f"{a['median_ms']:.1f} ms median, max {a['max_ms']:.1f}",
+            "<= 50 ms", a["median_ms"] <= TARGETS["alarm_latency_ms"])
+
+    widths = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "")]) for i in range(4)]
+    lines = []
+    for r in [("figure", "measured", "target", "")] + rows:
+        lines.append("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(r)).rstrip())
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--quick", action="store_true", help="10 s idle windows, fewer runs")
+    parser.add_argument("--long", action="store_true", help="one 59:59 countdown (an hour)")
+    parser.add_argument("--only", default="", help="comma-separated phases: " +
+                        "startup,memory,idle,ticks,alarm,large")
+    args = parser.parse_args()
+    args.mode = "long" if args.long else "quick" if args.quick else "standard"
+    phases = {
+        "startup": Bench.startup,
+        "memory": Bench.memory_idle,
+        "idle": Bench.idle_cost,
+        "ticks": Bench.ticks,
+        "alarm": Bench.alarm_latency,
+        "large": Bench.large_file,
+    }
+    chosen = [p for p in args.only.split(",") if p] or list(phases)
+    unknown = [p for p in chosen if p not in phases]
+    if unknown:
+        parser.error(f"unknown phase(s): {', '.join(unknown)}")
+
+    # Ended by a signal: the finally below still stops every program started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    bench = Bench(args)
+    failed = None
+    try:
+        for name in chosen:
+            log(f"bench: {name} ...")
+            began = time.monotonic()
+            try:
+                phases[name](bench)
+            except Exception as error:  # a failed phase still lets the others report
+                failed = failed or error
+                bench.results.setdefault("errors", {})[name] = str(error)
+                log(f"bench: {name} failed: {error}")
+            log(f"bench: {name} took {time.monotonic() - began:.0f} s")
+    finally:
+        Program.stop_all()
+        subprocess.run(["rm", "-rf", bench.work], check=False)
+    os.makedirs(os.path.dirname(args.out), exist_ok=True)
+    with open(args.out, "w") as out:
+        json.dump(bench.results, out, indent=1)
+    print(report(bench.results))
+    print(f"\nfull results: {args.out}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
