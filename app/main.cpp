@@ -20,6 +20,8 @@ int main(int argc, char* argv[])
     naksuri::installHintTimings(app);
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
     QApplication::setWindowIcon(naksuri::eggIcon());
+    // Lets desktops match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.naksuri.Naksuri"));
 
     // Created in this order; only the main window is shown. Closing it ends the
     // program, the other two only hide when closed.

@@ -188,6 +188,15 @@ class Program:
         xdotool("windowactivate", "--sync", self.window)
         # The pointer stays off the window: hovering starts hint timers.
         xdotool("mousemove", "0", "0")
+        # Keys typed next must reach this window and no other.
+        if not wait_until(lambda: xdotool("getactivewindow") == self.window, 5):
+            raise RuntimeError(f"{self.title} window {self.window} did not take the focus")
+
+    def move_to(self, x, y):
+        """Moves the window (once it has centred itself) so that instances started
+        side by side do not cover each other's buttons."""
+        time.sleep(1)
+        xdotool("windowmove", "--sync", self.window, str(x), str(y))
 
     def type_time(self, minutes, seconds):
         """Types mm, Enter, ss, Enter as a user would: that starts the countdown."""
@@ -466,11 +475,14 @@ class Bench:
         rss_after_dialog = []
         for index in range(instances):
             program = self.start_naksuri(tick_log=self.tick_log_path(f"ticks{index}"))
+            programs.append(program)
+            program.move_to(100 + 250 * index, 100)
             program.choose_sound(self.tone)
             time.sleep(1)
             rss_after_dialog.append(rss_mib(program.pid))
             program.type_time(minutes, seconds)
-            programs.append(program)
+            if not wait_until(lambda: countdowns(read_tick_log(program.tick_log)), 5):
+                raise RuntimeError("typing the time did not start the countdown")
         # Nothing is touched while they count: the pointer is off the windows.
         xdotool("mousemove", "0", "0")
         for program in programs:
@@ -483,7 +495,11 @@ class Bench:
         per_run = []
         rss_after = []
         for program in programs:
-            start, ticks = countdowns(read_tick_log(program.tick_log))[-1]
+            runs = countdowns(read_tick_log(program.tick_log))
+            if len(runs) != 1 or len(runs[0][1]) != total:
+                raise RuntimeError(f"expected one countdown of {total} ticks, the log holds "
+                                   f"{[len(ticks) for _, ticks in runs]}")
+            start, ticks = runs[0]
             errors = [(t - (start + (n + 1) * TICK_NS)) / 1e6 for n, t in enumerate(ticks)]
             jitter = [abs((b - a) - TICK_NS) / 1e6 for a, b in zip(ticks, ticks[1:])]
             head = errors[: min(10, len(errors))]
@@ -712,6 +728,8 @@ def main():
                 failed = failed or error
                 bench.results.setdefault("errors", {})[name] = str(error)
                 log(f"bench: {name} failed: {error}")
+            finally:
+                Program.stop_all()  # a failed phase leaves nothing behind for the next
             log(f"bench: {name} took {time.monotonic() - began:.0f} s")
     finally:
         Program.stop_all()

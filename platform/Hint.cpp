@@ -2,6 +2,7 @@
 #include "Hint.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProxyStyle>
 #include <QToolTip>
 #include <QWidget>
@@ -61,7 +62,11 @@ void setHint(QWidget& widget, const QString& text)
 {
     widget.setToolTip(text);
     widget.setToolTipDuration(kHintDuration);
-    widget.setAccessibleName(text);
+    // A control without a caption is known by its hint; a window or a label
+    // keeps its own title or text as its name and gets the hint as description.
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    if (!widget.isWindow() && !(label && !label->text().isEmpty()))
+        widget.setAccessibleName(text);
     widget.setAccessibleDescription(text);
     // Hints show while another program is active too: the timer stays above it.
     widget.window()->setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -2,42 +2,71 @@
 #include "OpenDialog.h"
 
 #include "StayOnTop.h"
+#include "WindowFrame.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
 
 namespace naksuri {
 
 namespace {
 
-// Qt's own dialog, so it behaves the same on every desktop and can be driven
-// in tests. It centres itself once it has its real size.
-class CentredFileDialog : public QFileDialog
+bool isPattern(const QString& text)
+{
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+// Qt's own dialog, so it behaves the same on every desktop and can be driven in tests. It has no
+// parent: it belongs to the application, not to the main window.
+class SoundFileDialog : public QFileDialog
 {
 public:
-    CentredFileDialog() : QFileDialog(nullptr) {}
+    SoundFileDialog() : QFileDialog(nullptr) {}
+
+    QLineEdit* fileNameEdit() const
+    {
+        return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    }
+
+    void accept() override
+    {
+        // A name with wildcards lists the matching files instead of choosing a file of that
+        // name, so Return on the starting "*.wav" does not end in a "file not found" box.
+        const QLineEdit* edit = fileNameEdit();
+        auto* model = findChild<QFileSystemModel*>();
+        if (edit && model && isPattern(edit->text())) {
+            model->setNameFilters(
+                edit->text().split(QRegularExpression(QStringLiteral("[; ]")), Qt::SkipEmptyParts));
+            return;
+        }
+        QFileDialog::accept();
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QFileDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
+        // Across the middle and a third of the way down, by the outer frame;
+        // never clamped. Only the place changes, not the size or the stacking.
+        placeByOuterFrame(*this, [](QSize outer) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            const QRect frame = frameGeometry();
-            move(screen.x() + (screen.width() - frame.width()) / 2,
-                 screen.y() + (screen.height() - frame.height()) / 3);
+            return QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                          screen.y() + (screen.height() - outer.height()) / 3);
         });
     }
 };
 
-// Turns "Description|pattern|..." pairs into Qt's "Description (pattern)"
-// name filters, keeping each description exactly as given.
-QStringList nameFilters(const QString& filter)
+// Turns "Description|pattern|..." pairs into Qt's "Description (pattern)" name filters.
+QStringList nameFilters(const QStringList& parts)
 {
-    const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList result;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
@@ -49,18 +78,41 @@ QStringList nameFilters(const QString& filter)
     return result;
 }
 
+// Qt squeezes runs of blanks out of the filters it lists; show each description as written.
+void showDescriptions(QFileDialog& dialog, const QStringList& parts)
+{
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types)
+        return;
+    for (qsizetype i = 0; 2 * i + 1 < parts.size() && i < types->count(); ++i)
+        types->setItemText(int(i), parts[2 * i]);
+}
+
 } // namespace
 
 bool OpenDialog::execute()
 {
-    CentredFileDialog dialog;
+    SoundFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(m_defaultExt);
-    dialog.setNameFilters(nameFilters(m_filter));
-    // The platform path limit bounds what is offered as the starting name.
-    dialog.selectFile(m_fileName.left(259));
+    const QStringList filterParts = m_filter.split(QLatin1Char('|'));
+    dialog.setNameFilters(nameFilters(filterParts));
+    showDescriptions(dialog, filterParts);
+
+    // The name field starts with the last accepted name exactly as it was, full path included,
+    // even when its folder is gone; the listing opens in that folder when it exists. Names are
+    // not cut to a length: Linux paths may be longer than 260 characters, and a name the dialog
+    // accepted must come back whole.
+    const QString& offered = m_fileName;
+    const QFileInfo offeredInfo(offered);
+    if (offeredInfo.isAbsolute() && offeredInfo.dir().exists())
+        dialog.setDirectory(offeredInfo.absolutePath());
+    if (QLineEdit* edit = dialog.fileNameEdit())
+        edit->setText(offered);
+    else
+        dialog.selectFile(offered);
 
     const StayOnTopLowered lowered;
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Maker.h"
 #include "Pictures.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -18,41 +19,10 @@ namespace {
 
 constexpr QSize ClientSize(298, 223);
 
-QMargins knownFrameMargins(const QWidget& window)
-{
-    const QRect client = window.geometry();
-    const QRect frame = window.frameGeometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
-
 } // namespace
 
-QMargins outerFrameMargins(const QWidget& window, const QWidget& framedSibling)
-{
-    // A hidden window's frame is gone (the window manager unframes a withdrawn
-    // window) and Qt may still report a stale or empty one; a shown window's
-    // margins can also read empty for a moment after it is mapped again.
-    if (window.isVisible()) {
-        const QMargins own = knownFrameMargins(window);
-        if (!own.isNull())
-            return own;
-    }
-    return knownFrameMargins(framedSibling);
-}
-
-void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, const QWidget& framedSibling)
-{
-    const QMargins frame = outerFrameMargins(window, framedSibling);
-    // QWidget::move() would take the position as the frame's, but converts it
-    // with whatever frame Qt believes the window has, which is none before the
-    // first showing. Setting the client rectangle ourselves works alike for
-    // hidden, never-shown and visible windows, and a plain configure request
-    // leaves the stacking order and the activation alone.
-    window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
-}
-
-TAboutBox::TAboutBox(QWidget& mainWindow) : QWidget(nullptr, Qt::Tool), m_mainWindow(mainWindow)
+TAboutBox::TAboutBox(QWidget& mainWindow)
+    : QWidget(nullptr, toolWindowFlags()), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Tietoja"));
@@ -107,7 +77,7 @@ TAboutBox::TAboutBox(QWidget& mainWindow) : QWidget(nullptr, Qt::Tool), m_mainWi
     connect(OKButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { OKButtonClick(OKButton); }); });
 
-    Label1 = label("Label1", QStringLiteral("T\u00e4m\u00e4 ohjelma on ilmaisohjelma."), {8, 104});
+    Label1 = label("Label1", QStringLiteral("T\u00e4m\u00e4 ohjelma on ilmaisohjelma."), {8, 108});
     Label2 = label("Label2", makerContact(), {8, 128});
 
     OKButton->setFocus(Qt::OtherFocusReason);
@@ -115,8 +85,9 @@ TAboutBox::TAboutBox(QWidget& mainWindow) : QWidget(nullptr, Qt::Tool), m_mainWi
 
 void TAboutBox::placeBelow()
 {
-    const QRect main = m_mainWindow.frameGeometry();
-    moveOuterFrameTo(*this, {main.left(), main.top() + main.height() + 4}, m_mainWindow);
+    const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
+    moveOuterFrameTo(*this, {main.left(), main.bottom() + 1 + 4},
+                     plannedFrameMargins(*this, m_mainWindow));
 }
 
 void TAboutBox::OKButtonClick(QObject*)
@@ -151,10 +122,16 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
 
 void TAboutBox::closeEvent(QCloseEvent* event)
 {
-    // The close box and Alt+F4 only hide the window, like its OK button; only
-    // the main window ends the program.
-    event->ignore();
-    hide();
+    // The close box and Alt+F4 (a close the window system asks for) only hide
+    // the window, like its OK button; only the main window ends the program.
+    // A close from within the program, as when the application quits, goes
+    // ahead: refusing it would stop the program from ending.
+    if (event->spontaneous()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace naksuri

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QMargins>
-#include <QPoint>
 #include <QWidget>
 
 class QFrame;
@@ -10,18 +8,6 @@ class QLabel;
 class QPushButton;
 
 namespace naksuri {
-
-// The width of each side of a top-level window's frame (border and caption
-// bar). Qt knows a window's frame only once the window manager has framed it,
-// so for a window that has never been shown (or whose frame Qt lost track of
-// while hidden) the frame of `framedSibling` stands in: the program's windows
-// are all tool windows and get the same frame from the window manager.
-QMargins outerFrameMargins(const QWidget& window, const QWidget& framedSibling);
-
-// Puts the outer top-left corner of `window` (its frame included) at
-// `frameTopLeft`, without clamping it to the screen. Only the position changes:
-// a visible window is neither raised nor activated.
-void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, const QWidget& framedSibling);
 
 // The about window: program picture, name and version, a disclaimer, a freeware
 // statement, contact and copyright, and an OK button that hides it. It is an

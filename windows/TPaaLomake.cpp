@@ -11,6 +11,7 @@
 #include "StayOnTop.h"
 #include "Timer.h"
 #include "Tohjet.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -254,29 +254,13 @@ void TPaaLomake::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_centred)
         return;
+    // Centred once, at the first showing; afterwards it stays where it is dragged.
     m_centred = true;
-    centreOnScreen();
-    // The window manager adds the frame only once the window is mapped; centre
-    // again by the outer size as soon as the frame is known. A busy start can
-    // take a while; without a window manager there is no frame and we give up.
-    auto* poll = new QTimer(this);
-    poll->setInterval(20);
-    connect(poll, &QTimer::timeout, this, [this, poll, tries = 0]() mutable {
-        if (frameGeometry().size() != size() || ++tries >= 250) {
-            centreOnScreen();
-            poll->stop();
-            poll->deleteLater();
-        }
+    placeByOuterFrame(*this, [](QSize outer) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return QPoint(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+                      screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
     });
-    poll->start();
-}
-
-void TPaaLomake::centreOnScreen()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
-         screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
 }
 
 void TPaaLomake::closeEvent(QCloseEvent* event)

@@ -78,7 +78,6 @@ private:
 
     MaskEdit* field(TimeField which) const;
     void createControls();
-    void centreOnScreen();
 
     CountdownRun m_run{*this};
     Tohjet* m_ohjet = nullptr;

@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ bool isEnter(const QKeyEvent& key)
 } // namespace
 
 Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
+    : QWidget(nullptr, toolWindowFlags() | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
       m_aboutBox(aboutBox)
 {
     setObjectName(QStringLiteral("ohjet"));
@@ -144,10 +145,10 @@ Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
 
 void Tohjet::placeAbove()
 {
-    const QRect main = m_mainWindow.frameGeometry();
-    const QMargins frame = outerFrameMargins(*this, m_mainWindow);
+    const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
+    const QMargins frame = plannedFrameMargins(*this, m_mainWindow);
     const int outerHeight = frame.top() + height() + frame.bottom();
-    moveOuterFrameTo(*this, {main.left(), main.top() - outerHeight - 4}, m_mainWindow);
+    moveOuterFrameTo(*this, {main.left(), main.top() - outerHeight - 4}, frame);
 }
 
 void Tohjet::BitBtn1Click(QObject*)
@@ -209,10 +210,16 @@ void Tohjet::keyPressEvent(QKeyEvent* event)
 
 void Tohjet::closeEvent(QCloseEvent* event)
 {
-    // The close box and Alt+F4 only hide the window, like its OK button; only
-    // the main window ends the program.
-    event->ignore();
-    hide();
+    // The close box and Alt+F4 (a close the window system asks for) only hide
+    // the window, like its OK button; only the main window ends the program.
+    // A close from within the program, as when the application quits, goes
+    // ahead: refusing it would stop the program from ending.
+    if (event->spontaneous()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace naksuri

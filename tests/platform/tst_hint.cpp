@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QTest>
+#include <QLabel>
 #include <QToolButton>
 #include <QToolTip>
 #include <memory>
@@ -65,7 +66,8 @@ void TestHint::wakeUpDelays()
 
 void TestHint::hintIsAlsoTheAccessibleName()
 {
-    QToolButton button;
+    QWidget window;
+    QToolButton button(&window);
     naksuri::setHint(button, QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
     QCOMPARE(button.toolTip(), QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
     QCOMPARE(button.toolTipDuration(), 2500);
@@ -74,6 +76,18 @@ void TestHint::hintIsAlsoTheAccessibleName()
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
     QCOMPARE(accessible->text(QAccessible::Description),
              QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
+
+    // A window keeps its title and a text label its text as the name; the hint
+    // only describes them.
+    window.setWindowTitle(QStringLiteral("Naksuri"));
+    naksuri::setHint(window, QStringLiteral("Copyright"));
+    QLabel colon(QStringLiteral(":"), &window);
+    naksuri::setHint(colon, QStringLiteral("Copyright Versio 1.0"));
+    for (QWidget* named : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&colon)}) {
+        QAccessibleInterface* other = QAccessible::queryAccessibleInterface(named);
+        QVERIFY(other);
+        QVERIFY(other->text(QAccessible::Name) != other->text(QAccessible::Description));
+    }
 }
 
 void TestHint::restingMouseShowsTheHintAndMovesOn()

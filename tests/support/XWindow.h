@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,5 +16,20 @@ QStringList netWmState(const QWidget& window);
 bool isAbove(const QWidget& window);
 // The UTF-8 title in _NET_WM_NAME.
 QString netWmName(const QWidget& window);
+
+// Runs a command-line tool and returns what it printed (empty after 5 s).
+QString runTool(const QString& program, const QStringList& arguments);
+// The whole window, frame and caption bar included, as the X server and the
+// window manager have it; invalid until the window is mapped and framed.
+QRect outerFrame(const QWidget& window);
+// The actions the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS).
+QStringList allowedActions(const QWidget& window);
+// The managed windows, bottom to top, as the window manager stacks them.
+QList<WId> stackingOrder();
+bool stackedAbove(const QWidget& upper, const QWidget& lower);
+WId activeXWindow();
+// Presses keys through the X server, so that the window manager's own bindings
+// (Alt+F4) see them.
+void xKeys(const QString& keys);
 
 } // namespace XWindow

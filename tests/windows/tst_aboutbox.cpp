@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Maker.h"
 #include "Pictures.h"
+#include "StandInMain.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
@@ -23,118 +24,7 @@
 
 using namespace naksuri;
 
-namespace {
-
-// ---- The window as the X server and the window manager see it ----
-
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-QString xId(const QWidget& window)
-{
-    return QString::number(window.winId());
-}
-
-// The whole window, frame and caption bar included: the client rectangle as
-// the X server has it, grown by the frame extents the window manager reports.
-// Invalid until the window is mapped and framed.
-QRect outerFrame(const QWidget& window)
-{
-    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), xId(window)});
-    auto number = [&info](const QString& label) {
-        const auto match = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : INT_MIN;
-    };
-    const QRect client(number(QStringLiteral("Absolute upper-left X")),
-                       number(QStringLiteral("Absolute upper-left Y")),
-                       number(QStringLiteral("Width")), number(QStringLiteral("Height")));
-    const QString extents = runTool(QStringLiteral("xprop"),
-                                    {QStringLiteral("-id"), xId(window), "_NET_FRAME_EXTENTS"});
-    const auto match =
-        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    if (client.left() == INT_MIN || !match.hasMatch())
-        return {};
-    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
-                           match.captured(2).toInt(), match.captured(4).toInt());
-}
-
-// The managed windows, bottom to top, as the window manager stacks them.
-QList<WId> stackingOrder()
-{
-    const QString list =
-        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_CLIENT_LIST_STACKING"});
-    QList<WId> ids;
-    auto matches = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(list);
-    while (matches.hasNext())
-        ids.append(matches.next().captured(0).toULongLong(nullptr, 16));
-    return ids;
-}
-
-bool stackedAbove(const QWidget& upper, const QWidget& lower)
-{
-    const QList<WId> order = stackingOrder();
-    return order.indexOf(upper.winId()) > order.indexOf(lower.winId()) &&
-           order.indexOf(lower.winId()) >= 0;
-}
-
-WId activeXWindow()
-{
-    const QString active =
-        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_ACTIVE_WINDOW"});
-    const auto match = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).match(active);
-    return match.hasMatch() ? match.captured(0).toULongLong(nullptr, 16) : 0;
-}
-
-// Presses keys through the X server, so that the window manager's own
-// bindings (Alt+F4) see them.
-void xKeys(const QString& keys)
-{
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-}
-
-// ---- The main window as the help and about windows need it ----
-
-// A fixed-size stay-on-top tool window with two fields, framed like the main
-// window, and its help opening steps: place, leave stay-on-top, show the help
-// window if hidden, regain, re-enter the minutes field.
-class StandInMain : public QWidget
-{
-public:
-    StandInMain() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
-    {
-        setWindowTitle(QStringLiteral("Naksuri"));
-        setFixedSize(113, 20);
-        minutes = new QLineEdit(this);
-        minutes->setGeometry(1, 0, 22, 20);
-        seconds = new QLineEdit(this);
-        seconds->setGeometry(27, 0, 22, 20);
-    }
-
-    void openHelp(Tohjet& help)
-    {
-        help.placeAbove();
-        setStayOnTop(*this, false);
-        if (help.isHidden()) {
-            help.show();
-            help.activateWindow();
-        }
-        setStayOnTop(*this, true);
-        activateWindow();
-        seconds->setFocus(Qt::OtherFocusReason);
-        minutes->setFocus(Qt::OtherFocusReason);
-    }
-
-    QLineEdit* minutes = nullptr;
-    QLineEdit* seconds = nullptr;
-};
-
-} // namespace
+using namespace XWindow;
 
 // The helpers wait with QTRY_*; a failure there ends the test too.
 #define SHOW_MAIN_AT(...)                                                                          \
@@ -233,6 +123,9 @@ void AboutBoxTest::windowDefinition()
     QCOMPARE(m_about->minimumSize(), QSize(298, 223));
     QCOMPARE(m_about->maximumSize(), QSize(298, 223));
     QCOMPARE(m_about->windowType(), Qt::Tool);
+    QVERIFY(m_about->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!m_about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!m_about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(m_about->windowIcon().pixmap(32, 32).toImage(), programPicture().toImage());
     QCOMPARE(m_about->font().family(), uiFont(11, false).family());
@@ -255,7 +148,7 @@ void AboutBoxTest::controls_data()
     QTest::newRow("Comments: the disclaimer") << "Comments" << "Panel1" << QPoint(8, 64) << ofText
         << QString::fromUtf8("Varoitus: Tekijä ei vastaa mistään tämän ohjelman aiheuttamista "
                              "suorista tai epäsuorista ongelmista.");
-    QTest::newRow("Label1: freeware statement") << "Label1" << "Panel1" << QPoint(8, 104) << ofText
+    QTest::newRow("Label1: freeware statement") << "Label1" << "Panel1" << QPoint(8, 108) << ofText
         << QString::fromUtf8("Tämä ohjelma on ilmaisohjelma.");
     QTest::newRow("Label2: contact") << "Label2" << "Panel1" << QPoint(8, 128) << ofText << makerContact();
     QTest::newRow("Copyright") << "Copyright" << "Panel1" << QPoint(8, 152) << ofText << copyrightNotice();
@@ -421,6 +314,14 @@ void AboutBoxTest::staysBelowStayOnTopWindows()
     QTRY_COMPARE(activeXWindow(), m_about->winId());
     QVERIFY(!isStayOnTop(*m_about));
     QVERIFY(!XWindow::isAbove(*m_about));
+    // A fixed size and no maximise box. (Openbox keeps offering to iconify
+    // utility windows whatever the hints say.)
+    const QStringList actions = allowedActions(*m_about);
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
+             qPrintable(actions.join(' ')));
+    for (const char* absent : {"_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                               "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(absent)), absent);
     QTRY_VERIFY(XWindow::isAbove(*m_main));
     QTRY_VERIFY(XWindow::isAbove(*m_help));
     // Active, and still beneath the two stay-on-top windows.
@@ -498,7 +399,9 @@ void AboutBoxTest::closeBoxOnlyHides()
     m_main->move(300, 300);
     QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(300, 300));
     OPEN_ABOUT();
-    QVERIFY(!m_about->close());
+    // A close from within the program, as when the application quits, is not
+    // refused (that would keep the program from ending), and hides it as well.
+    QVERIFY(m_about->close());
     QVERIFY(m_about->isHidden());
     m_help->BitBtn1Click();
 }

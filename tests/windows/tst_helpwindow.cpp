@@ -5,9 +5,11 @@
 #include "Fonts.h"
 #include "Maker.h"
 #include "Pictures.h"
+#include "StandInMain.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
+#include "WindowFrame.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -23,116 +25,9 @@
 
 using namespace naksuri;
 
+using namespace XWindow;
+
 namespace {
-
-// ---- The window as the X server and the window manager see it ----
-
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-QString xId(const QWidget& window)
-{
-    return QString::number(window.winId());
-}
-
-// The whole window, frame and caption bar included: the client rectangle as
-// the X server has it, grown by the frame extents the window manager reports.
-// Invalid until the window is mapped and framed.
-QRect outerFrame(const QWidget& window)
-{
-    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), xId(window)});
-    auto number = [&info](const QString& label) {
-        const auto match = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : INT_MIN;
-    };
-    const QRect client(number(QStringLiteral("Absolute upper-left X")),
-                       number(QStringLiteral("Absolute upper-left Y")),
-                       number(QStringLiteral("Width")), number(QStringLiteral("Height")));
-    const QString extents = runTool(QStringLiteral("xprop"),
-                                    {QStringLiteral("-id"), xId(window), "_NET_FRAME_EXTENTS"});
-    const auto match =
-        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    if (client.left() == INT_MIN || !match.hasMatch())
-        return {};
-    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
-                           match.captured(2).toInt(), match.captured(4).toInt());
-}
-
-// The managed windows, bottom to top, as the window manager stacks them.
-QList<WId> stackingOrder()
-{
-    const QString list =
-        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_CLIENT_LIST_STACKING"});
-    QList<WId> ids;
-    auto matches = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(list);
-    while (matches.hasNext())
-        ids.append(matches.next().captured(0).toULongLong(nullptr, 16));
-    return ids;
-}
-
-bool stackedAbove(const QWidget& upper, const QWidget& lower)
-{
-    const QList<WId> order = stackingOrder();
-    return order.indexOf(upper.winId()) > order.indexOf(lower.winId()) &&
-           order.indexOf(lower.winId()) >= 0;
-}
-
-WId activeXWindow()
-{
-    const QString active =
-        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), "_NET_ACTIVE_WINDOW"});
-    const auto match = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).match(active);
-    return match.hasMatch() ? match.captured(0).toULongLong(nullptr, 16) : 0;
-}
-
-// Presses keys through the X server, so that the window manager's own
-// bindings (Alt+F4) see them.
-void xKeys(const QString& keys)
-{
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-}
-
-// ---- The main window as the help window needs it ----
-
-// A fixed-size stay-on-top tool window with two fields, framed like the main
-// window, and its help opening steps: place, leave stay-on-top, show the help
-// window if hidden, regain, re-enter the minutes field.
-class StandInMain : public QWidget
-{
-public:
-    StandInMain() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
-    {
-        setWindowTitle(QStringLiteral("Naksuri"));
-        setFixedSize(113, 20);
-        minutes = new QLineEdit(this);
-        minutes->setGeometry(1, 0, 22, 20);
-        seconds = new QLineEdit(this);
-        seconds->setGeometry(27, 0, 22, 20);
-    }
-
-    void openHelp(Tohjet& help)
-    {
-        help.placeAbove();
-        setStayOnTop(*this, false);
-        if (help.isHidden()) {
-            help.show();
-            help.activateWindow();
-        }
-        setStayOnTop(*this, true);
-        activateWindow();
-        seconds->setFocus(Qt::OtherFocusReason);
-        minutes->setFocus(Qt::OtherFocusReason);
-    }
-
-    QLineEdit* minutes = nullptr;
-    QLineEdit* seconds = nullptr;
-};
 
 // The frame the help window must get for a main window framed as `main`.
 QRect expectedHelpFrame(const QRect& main, const QRect& help)
@@ -181,7 +76,7 @@ private slots:
     void pictures();
     void buttons();
     void labelsLieBeneathFields();
-    void isStayOnTopForTheWindowManager();
+    void stayOnTopWithOnlyACloseBoxForTheWindowManager();
 
     void placement_data();
     void placement();
@@ -253,6 +148,9 @@ void HelpWindowTest::windowDefinition()
     QCOMPARE(m_help->minimumSize(), QSize(173, 135));
     QCOMPARE(m_help->maximumSize(), QSize(173, 135));
     QCOMPARE(m_help->windowType(), Qt::Tool);
+    QVERIFY(m_help->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!m_help->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!m_help->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(m_help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(m_help->windowIcon().pixmap(32, 32).toImage(),
              helpWindowIcon().pixmap(32, 32).toImage());
@@ -324,8 +222,13 @@ void HelpWindowTest::controls()
     QCOMPARE(control->font().pixelSize(), font.pixelSize());
     QCOMPARE(control->font().bold(), font.bold());
     QCOMPARE(control->toolTip(), hint);
-    if (!hint.isEmpty())
-        QCOMPARE(control->accessibleName(), hint);
+    // A screen reader gets the hint too: as the description, and as the name
+    // of a control that has no text of its own to be known by.
+    if (!hint.isEmpty()) {
+        QCOMPARE(control->accessibleDescription(), hint);
+        if (!qobject_cast<QLabel*>(control) || text.isEmpty())
+            QCOMPARE(control->accessibleName(), hint);
+    }
 
     auto* label = qobject_cast<QLabel*>(control);
     if (label && label->pixmap().isNull()) {
@@ -394,12 +297,20 @@ void HelpWindowTest::labelsLieBeneathFields()
     QCOMPARE(m_help->childAt(34, 100), m_help->Label4);
 }
 
-void HelpWindowTest::isStayOnTopForTheWindowManager()
+void HelpWindowTest::stayOnTopWithOnlyACloseBoxForTheWindowManager()
 {
     SHOW_MAIN_AT({500, 500});
     OPEN_HELP();
     QVERIFY(isStayOnTop(*m_help));
     QTRY_VERIFY(XWindow::isAbove(*m_help));
+    // A fixed size and no maximise box. (Openbox keeps offering to iconify
+    // utility windows whatever the hints say.)
+    const QStringList actions = allowedActions(*m_help);
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
+             qPrintable(actions.join(' ')));
+    for (const char* absent : {"_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                               "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(absent)), absent);
     m_help->BitBtn1Click();
 }
 
@@ -475,6 +386,8 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     // comes to lie over it.
     m_help->move(100, 100);
     QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    // ... and the program has heard of the drag too.
+    QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
     QWidget cover(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     cover.setGeometry(QRect(outerFrame(*m_main).topLeft() - QPoint(0, 100), QSize(200, 90)));
     cover.show();
@@ -494,6 +407,8 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     // So does the whole opening, which leaves the focus in the minutes field.
     m_help->move(100, 100);
     QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    // ... and the program has heard of the drag too.
+    QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
     OPEN_HELP();
     QVERIFY(m_help->isVisible());
     QVERIFY(stackedAbove(cover, *m_help));
@@ -637,8 +552,9 @@ void HelpWindowTest::closeBoxOnlyHides()
     OPEN_HELP();
     QVERIFY(m_help->isVisible());
 
-    // close() is what the close box does too.
-    QVERIFY(!m_help->close());
+    // A close from within the program, as when the application quits, is not
+    // refused (that would keep the program from ending), and hides it as well.
+    QVERIFY(m_help->close());
     QVERIFY(m_help->isHidden());
 }
 
@@ -647,9 +563,10 @@ void HelpWindowTest::focusSurvivesHiding()
     SHOW_MAIN_AT({500, 500});
     OPEN_HELP();
     ACTIVATE_HELP();
+    QTRY_COMPARE(activeXWindow(), m_help->winId());
     m_help->Button1->setFocus(Qt::TabFocusReason);
-    QVERIFY(!m_help->close());
-    QVERIFY(m_help->isHidden());
+    xKeys(QStringLiteral("alt+F4"));
+    QTRY_VERIFY(m_help->isHidden());
 
     OPEN_HELP();
     ACTIVATE_HELP();

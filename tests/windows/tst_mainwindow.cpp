@@ -7,6 +7,7 @@
 #include "TPaaLomake.h"
 #include "Timer.h"
 #include "Tohjet.h"
+#include "WindowFrame.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -89,6 +90,14 @@ private slots:
         m_main->show();
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        // Tests that move or compare positions start from the framed, centred window.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_VERIFY_WITH_TIMEOUT(!frameMargins(*m_main).isNull(), 10000);
+        const QRect outer = outerGeometry(*m_main, frameMargins(*m_main));
+        QTRY_COMPARE_WITH_TIMEOUT(outerGeometry(*m_main, frameMargins(*m_main)).topLeft(),
+                                  QPoint((screen.width() - outer.width()) / 2,
+                                         (screen.height() - outer.height()) / 2),
+                                  10000);
     }
 
     void cleanup()
@@ -106,13 +115,6 @@ private slots:
     {
         QCOMPARE(XWindow::netWmName(main()), QStringLiteral("Naksuri"));
         QCOMPARE(main().size(), QSize(113, 20));
-        // Centred by its outer frame once the window manager has framed it.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QTRY_VERIFY(main().frameGeometry().size() != main().size());
-        const QRect frame = main().frameGeometry();
-        QTRY_COMPARE(
-            main().frameGeometry().topLeft(),
-            QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
         QTRY_VERIFY(XWindow::isAbove(main()));
 
         QCOMPARE(minutes(), QStringLiteral("00"));

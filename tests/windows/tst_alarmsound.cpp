@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+#include "FileDialogDriver.h"
+#include "MaskEdit.h"
+#include "MediaPlayer.h"
+#include "ModalBox.h"
+#include "SinkRecorder.h"
+#include "StayOnTop.h"
+#include "TPaaLomake.h"
+#include "Timer.h"
+#include "XWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <sys/stat.h>
+
+using namespace naksuri;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A 16-bit mono RIFF WAVE file holding a 440 Hz tone at half scale.
+QByteArray toneWav(int rate, double seconds)
+{
+    auto le = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    QByteArray data;
+    for (int f = 0; f < int(seconds * rate); ++f)
+        le(data, quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / rate))), 2);
+    QByteArray out("RIFF");
+    le(out, quint32(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    for (const auto& [value, bytes] :
+         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
+        le(out, quint32(value), bytes);
+    out += "data";
+    le(out, quint32(data.size()), 4);
+    return out + data;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class tst_AlarmSound : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    SinkRecorder m_recorder;
+    std::unique_ptr<TPaaLomake> m_main;
+    std::chrono::nanoseconds m_now{1h};
+
+    TPaaLomake& main() { return *m_main; }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // "$DIR" in a typed entry stands for the test's folder.
+    QStringList typed(QStringList entries) const
+    {
+        for (QString& entry : entries)
+            entry.replace(QLatin1String("$DIR"), m_dir.path());
+        return entries;
+    }
+
+    // Clicks the sound button once per answer, each typed into its dialog (see
+    // FileDialogDriver). Returns the error boxes shown meanwhile.
+    QList<ModalBox::Seen> choose(const QList<QStringList>& answers)
+    {
+        QList<ModalBox::Seen> seen;
+        for (const QStringList& answer : answers) {
+            ModalBox boxes;
+            FileDialogDriver dialogs({typed(answer)});
+            main().WavFile->click(); // returns once the dialog and any error box are closed
+            if (dialogs.count() != 1)
+                QTest::qFail("the sound button did not open its dialog", __FILE__, __LINE__);
+            for (int i = 0; i < boxes.count(); ++i)
+                seen << boxes.at(i);
+        }
+        return seen;
+    }
+
+    // A one-second countdown run to its end on the test's own clock. No error box may appear.
+    void expire()
+    {
+        ModalBox boxes;
+        main().MaskEdit1->setFieldText("00");
+        main().MaskEdit2->setFieldText("01");
+        main().alkaa->click();
+        QVERIFY(main().Timer1->isEnabled());
+        m_now += 1s;
+        main().Timer1->runDueTicks();
+        QVERIFY(!main().Timer1->isEnabled());
+        QCOMPARE(main().MaskEdit2->fieldText(), std::string("00"));
+        QVERIFY(main().WavFile->isVisible());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Waits until the null sink plays the tone.
+    bool heard()
+    {
+        return QTest::qWaitFor(
+            [this] { return m_recorder.recentPeak(100) > SinkRecorder::audiblePeak; }, 3000);
+    }
+
+    // Waits until the sink has been quiet for the last ms milliseconds. The sound would start
+    // within tens of milliseconds, so half a second of silence after an expiry means none.
+    bool quietFor(int ms)
+    {
+        m_recorder.clear();
+        return QTest::qWaitFor(
+            [&] {
+                return m_recorder.sampleCount() >
+                           qint64(ms) * SinkRecorder::samplesPerSecond / 1000 &&
+                       m_recorder.recentPeak(ms) < SinkRecorder::quietPeak;
+            },
+            3000);
+    }
+
+    void verifyOnTopWithMinutesFocused()
+    {
+        QTRY_VERIFY(isStayOnTop(main()));
+        QTRY_VERIFY(XWindow::isAbove(main()));
+        QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Naksuri"));
+        QVERIFY(m_dir.isValid());
+        // Qt's dialog keeps its view state in the user's settings; not in a test run.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+        QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
+        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), toneWav(16000, 0.5)));
+        QVERIFY(writeFile(path(QStringLiteral("long.wav")), toneWav(8000, 10)));
+        QVERIFY(writeFile(path(QStringLiteral("text.wav")), "Tämä ei ole ääntä.\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
+                 0);
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav")));
+    }
+
+    void init()
+    {
+        m_main = std::make_unique<TPaaLomake>();
+        main().Timer1->setClock([this] { return m_now; });
+        main().show();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QTRY_VERIFY(XWindow::isAbove(main()));
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QTRY_VERIFY(std::none_of(windows.cbegin(), windows.cend(),
+                                 [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    void dialogStartsWithPatternThenLastAcceptedName()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        bool placedAndOnTop = false;
+        FileDialogDriver dialogs({typed({"$DIR/tone"}), typed({"$DIR/gone/missing.wav"}), {}},
+                                 [&](QFileDialog& dialog) {
+                                     // Centred across, a third of the way down, by its outer frame;
+                                     // the main window has left its stay-on-top band so it cannot
+                                     // cover the dialog.
+                                     QTRY_VERIFY(dialog.frameGeometry().size() != dialog.size());
+                                     const QSize outer = dialog.frameGeometry().size();
+                                     QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                                                  QPoint((screen.width() - outer.width()) / 2,
+                                                         (screen.height() - outer.height()) / 3));
+                                     QTRY_VERIFY(!XWindow::isAbove(main()));
+                                     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+                                     placedAndOnTop = true;
+                                 });
+        ModalBox boxes;
+        for (int i = 0; i < 3; ++i)
+            main().WavFile->click();
+        QCOMPARE(dialogs.count(), 3);
+        QVERIFY(placedAndOnTop);
+
+        const FileDialogDriver::Seen& first = dialogs.at(0);
+        QCOMPARE(first.startText, QStringLiteral("*.wav"));
+        QCOMPARE(first.title, QFileDialog::tr("Open")); // the toolkit's own, none of ours
+        QCOMPARE(first.fileTypes, QStringList{QStringLiteral("Sound  (*.wav)")});
+        QCOMPARE(first.fileMode, QFileDialog::AnyFile); // one file, which need not exist
+        QCOMPARE(first.nativeDialog, false);
+        QCOMPARE(first.modality, Qt::ApplicationModal);
+        QCOMPARE(first.parent, nullptr);
+        // A name typed without an extension gets ".wav", and that file is opened.
+        QVERIFY(first.accepted);
+        QCOMPARE(first.selectedFiles, QStringList{path(QStringLiteral("tone.wav"))});
+
+        // Next time the full name of the last accepted file is offered, in its folder; a name
+        // that failed to open, in a folder that does not exist, is offered whole as well.
+        QCOMPARE(dialogs.at(1).startText, path(QStringLiteral("tone.wav")));
+        QCOMPARE(dialogs.at(1).directory, m_dir.path());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(dialogs.at(2).startText, path(QStringLiteral("gone/missing.wav")));
+        QVERIFY(!dialogs.at(2).accepted);
+    }
+
+    void choicesDecideTheNextExpiry_data()
+    {
+        QTest::addColumn<QList<QStringList>>("answers"); // one per click of the sound button
+        QTest::addColumn<QStringList>("boxTexts");       // a part of each error box's text
+        QTest::addColumn<bool>("chosen");
+
+        const QStringList cancel;
+        const QStringList tone{QStringLiteral("$DIR/tone.wav")};
+        const QStringList missing{QStringLiteral("$DIR/missing.wav")};
+        using Answers = QList<QStringList>;
+        QTest::newRow("nothing chosen") << Answers{} << QStringList{} << false;
+        QTest::newRow("cancelled on first use") << Answers{cancel} << QStringList{} << false;
+        QTest::newRow("WAV chosen") << Answers{tone} << QStringList{} << true;
+        QTest::newRow("chosen, then a cancelled dialog")
+            << Answers{tone, cancel} << QStringList{} << true;
+        QTest::newRow("missing file")
+            << Answers{missing} << QStringList{QStringLiteral("missing.wav\" ei löydy")} << false;
+        QTest::newRow("FIFO, must not hang")
+            << Answers{{QStringLiteral("$DIR/fifo.wav")}}
+            << QStringList{QStringLiteral("fifo.wav\" ei ole tavallinen tiedosto")} << false;
+        QTest::newRow("text renamed .wav")
+            << Answers{{QStringLiteral("$DIR/text.wav")}}
+            << QStringList{QStringLiteral("Format not recognised")} << false;
+        // The old sound is closed by the failed open: nothing chosen, and no failure at expiry.
+        QTest::newRow("chosen, then a failed open")
+            << Answers{tone, missing} << QStringList{QStringLiteral("ei löydy")} << false;
+        QTest::newRow("failed open, then chosen")
+            << Answers{missing, tone} << QStringList{QStringLiteral("ei löydy")} << true;
+        // Neither reaches the player: Return enters the folder, or lists what matches.
+        QTest::newRow("folder named .wav is entered, not chosen")
+            << Answers{{QStringLiteral("$DIR/folder.wav")}} << QStringList{} << false;
+        QTest::newRow("pattern lists files, is not chosen")
+            << Answers{{QStringLiteral("*.wav")}} << QStringList{} << false;
+    }
+    void choicesDecideTheNextExpiry()
+    {
+        QFETCH(QList<QStringList>, answers);
+        QFETCH(QStringList, boxTexts);
+        QFETCH(bool, chosen);
+
+        const QList<ModalBox::Seen> boxes = choose(answers);
+        QCOMPARE(boxes.size(), boxTexts.size());
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            QCOMPARE(boxes[i].caption, QStringLiteral("Naksuri"));
+            QCOMPARE(boxes[i].icon, QMessageBox::Critical);
+            QVERIFY2(boxes[i].text.contains(boxTexts[i]), qPrintable(boxes[i].text));
+        }
+        QCOMPARE(main().countdown().AaniValittu(), chosen);
+        // After a cancel, a choice or an error box alike.
+        verifyOnTopWithMinutesFocused();
+
+        m_recorder.clear();
+        expire();
+        if (chosen) {
+            QVERIFY2(heard(), "the chosen sound plays at expiry");
+        } else {
+            QVERIFY2(quietFor(500), "expiry with no sound chosen is silent");
+            QVERIFY(!main().MediaPlayer1->isPlaying());
+        }
+    }
+
+    void choosingAnotherFileStopsThePlayingSound()
+    {
+        choose({typed({"$DIR/long.wav"})});
+        m_recorder.clear();
+        expire();
+        QVERIFY(heard());
+
+        // The old sound goes on while the dialog is open; the new file's open ends it.
+        bool playingWhileOpen = false;
+        {
+            FileDialogDriver dialogs({typed({"$DIR/tone.wav"})}, [&](QFileDialog&) {
+                playingWhileOpen = main().MediaPlayer1->isPlaying();
+            });
+            main().WavFile->click();
+            QCOMPARE(dialogs.count(), 1);
+        }
+        QVERIFY(playingWhileOpen);
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY2(quietFor(300), "the old sound stopped");
+
+        m_recorder.clear();
+        expire();
+        QVERIFY2(heard(), "the new sound plays at the next expiry");
+        QCOMPARE(main().MediaPlayer1->fileName(), path(QStringLiteral("tone.wav")));
+    }
+
+    void soundOutlivesCountdownsButNotTheWindow()
+    {
+        choose({typed({"$DIR/long.wav"})});
+        m_recorder.clear();
+        expire();
+        QVERIFY(heard());
+
+        // Starting, stopping and expiring again leave the playing sound alone: it goes on from
+        // where it is and does not start over.
+        qint64 position = main().MediaPlayer1->position();
+        const auto stillPlaying = [&] {
+            QVERIFY(main().MediaPlayer1->isPlaying());
+            QTRY_VERIFY(main().MediaPlayer1->position() > position);
+            position = main().MediaPlayer1->position();
+            m_recorder.clear();
+            QVERIFY(heard());
+        };
+        main().MaskEdit2->setFieldText("05");
+        main().alkaa->click();
+        QVERIFY(main().seis->isVisible());
+        stillPlaying();
+        main().seis->click();
+        QVERIFY(!main().Timer1->isEnabled());
+        stillPlaying();
+        expire();
+        stillPlaying();
+
+        // Ending the program ends the sound.
+        m_main.reset();
+        QVERIFY2(quietFor(300), "closing the window stops the sound");
+    }
+};
+
+QTEST_MAIN(tst_AlarmSound)
+#include "tst_alarmsound.moc"

@@ -1,0 +1,360 @@
+// SPDX-License-Identifier: MIT
+// Files that are no sound, or not even files, chosen with the sound button of the real main
+// window: each ends in a clear error box (or, for a folder, the dialog itself declines it), the
+// call returns promptly, and the fields and the countdown are as they were. A file whose name
+// has blanks and Finnish letters is a good one and plays.
+#include "FileDialogDriver.h"
+#include "MaskEdit.h"
+#include "MediaPlayer.h"
+#include "ModalBox.h"
+#include "StayOnTop.h"
+#include "TPaaLomake.h"
+#include "Timer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace naksuri;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A generous bound: a choice takes well under a second; only a hang takes this long.
+constexpr qint64 hangMs = 5000;
+
+void putLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+// The 44-byte header of a 16-bit mono RIFF WAVE file declaring dataBytes of samples.
+QByteArray wavHeader(int rate, quint32 dataBytes)
+{
+    QByteArray out("RIFF");
+    putLe(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    for (const auto& [value, bytes] :
+         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
+        putLe(out, quint32(value), bytes);
+    out += "data";
+    putLe(out, dataBytes, 4);
+    return out;
+}
+
+// Half a second of a 440 Hz tone.
+QByteArray toneWav()
+{
+    constexpr int rate = 16000;
+    QByteArray samples;
+    for (int f = 0; f < rate / 2; ++f)
+        putLe(samples,
+              quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / double(rate)))), 2);
+    return wavHeader(rate, quint32(samples.size())) + samples;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Runs a step right before the dialog's file-name field takes the Return key, after the name
+// has been typed: the moment between the user's choice and the program's open.
+class BeforeReturn : public QObject
+{
+public:
+    explicit BeforeReturn(std::function<void()> step) : m_step(std::move(step)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return && m_step)
+            std::exchange(m_step, {})();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+class tst_HostileFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TPaaLomake> m_main;
+    std::chrono::nanoseconds m_now{1h};
+
+    TPaaLomake& main() { return *m_main; }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString minutes() { return QString::fromStdString(main().MaskEdit1->fieldText()); }
+    QString seconds() { return QString::fromStdString(main().MaskEdit2->fieldText()); }
+
+    void tick()
+    {
+        m_now += 1s;
+        main().Timer1->runDueTicks();
+    }
+
+    // Chooses `entry` with the sound button; `beforeReturn` runs as the dialog takes the name.
+    // Returns the error boxes' texts.
+    QStringList choose(const QString& entry, std::function<void()> beforeReturn = {},
+                       bool* accepted = nullptr)
+    {
+        BeforeReturn hook(std::move(beforeReturn));
+        ModalBox boxes;
+        // QTest types ASCII only. Other letters arrive as key events that carry their text, as
+        // a keyboard layout or an input method delivers them; the driver then only presses Return.
+        const bool ascii =
+            std::all_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        FileDialogDriver dialogs({{ascii ? entry : QString()}}, [&](QFileDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return;
+            edit->installEventFilter(&hook);
+            if (!ascii) {
+                edit->selectAll();
+                for (const QChar c : entry)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+            }
+        });
+        main().WavFile->click(); // returns once the dialog and any error box are closed
+        QStringList texts;
+        for (int i = 0; i < boxes.count(); ++i) {
+            if (boxes.at(i).caption != QStringLiteral("Naksuri") ||
+                boxes.at(i).icon != QMessageBox::Critical)
+                texts << QStringLiteral("<not an error box>");
+            texts << boxes.at(i).text;
+        }
+        if (accepted)
+            *accepted = dialogs.count() == 1 && dialogs.at(0).accepted;
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Naksuri"));
+        QVERIFY(m_dir.isValid());
+        // Qt's dialog keeps its view state in the user's settings; not in a test run.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+
+        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), toneWav()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
+                 0);
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav")));
+        QVERIFY(
+            QFile::link(path(QStringLiteral("loop-b.wav")), path(QStringLiteral("loop-a.wav"))));
+        QVERIFY(
+            QFile::link(path(QStringLiteral("loop-a.wav")), path(QStringLiteral("loop-b.wav"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.wav"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/random"), path(QStringLiteral("random.wav"))));
+        QVERIFY(writeFile(path(QStringLiteral("empty.wav")), {}));
+        // 4 GiB that take no disk: a header that declares the whole file as samples, then a
+        // hole. Opening must not read it, nor hold it in memory.
+        {
+            QFile huge(path(QStringLiteral("huge.wav")));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.write(wavHeader(16000, 0xFFFFFFFFu - 36)) == 44);
+            QVERIFY(huge.resize(qint64(4) << 30));
+        }
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kansio ä ö")));
+        QVERIFY(writeFile(path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav")), toneWav()));
+    }
+
+    void init()
+    {
+        m_main = std::make_unique<TPaaLomake>();
+        main().Timer1->setClock([this] { return m_now; });
+        main().show();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QTRY_VERIFY(std::none_of(windows.cbegin(), windows.cend(),
+                                 [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    void badChoiceLosesNothing_data()
+    {
+        QTest::addColumn<QString>("entry");    // typed into the dialog; $DIR is the test folder
+        QTest::addColumn<QString>("boxText");  // a part of the one error box, empty for none
+        QTest::addColumn<QString>("atReturn"); // what happens to tone.wav as the dialog takes it
+
+        QTest::newRow("FIFO") << "$DIR/fifo.wav"
+                              << "ei ole tavallinen tiedosto"
+                              << "";
+        // Qt's dialog opens a folder instead of returning it: the player never sees it.
+        QTest::newRow("directory") << "$DIR/folder.wav"
+                                   << ""
+                                   << "";
+        // The dialog adds ".wav" to a typed name without one, so the devices come as .wav links.
+        QTest::newRow("/dev/zero") << "$DIR/zero.wav"
+                                   << "ei ole tavallinen tiedosto"
+                                   << "";
+        QTest::newRow("/dev/random") << "$DIR/random.wav"
+                                     << "ei ole tavallinen tiedosto"
+                                     << "";
+        QTest::newRow("symlink loop") << "$DIR/loop-a.wav"
+                                      << "ei löydy"
+                                      << "";
+        QTest::newRow("0-byte file") << "$DIR/empty.wav"
+                                     << "on tyhjä"
+                                     << "";
+        QTest::newRow("removed between choice and open") << "$DIR/tone.wav"
+                                                         << "tone.wav\" ei löydy"
+                                                         << "remove";
+        QTest::newRow("replaced by a FIFO between choice and open") << "$DIR/tone.wav"
+                                                                    << "ei ole tavallinen tiedosto"
+                                                                    << "fifo";
+    }
+    void badChoiceLosesNothing()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, boxText);
+        QFETCH(QString, atReturn);
+        entry.replace(QLatin1String("$DIR"), m_dir.path());
+        const QString tone = path(QStringLiteral("tone.wav"));
+        const QByteArray toneBytes = toneWav();
+        const auto putToneBack = [&] {
+            QFile::remove(tone);
+            writeFile(tone, toneBytes);
+        };
+        // For the rows after this one, whatever happens here.
+        const auto restore = qScopeGuard(putToneBack);
+
+        // A chosen sound, a countdown that ran for a while and was stopped, then edited fields.
+        QVERIFY(choose(tone).isEmpty());
+        QVERIFY(main().countdown().AaniValittu());
+        main().MaskEdit1->setFieldText("03");
+        main().MaskEdit2->setFieldText("20");
+        main().alkaa->click();
+        tick();
+        tick();
+        QCOMPARE(seconds(), QStringLiteral("18"));
+        main().seis->click();
+        main().MaskEdit2->setFieldText("45");
+
+        QElapsedTimer clock;
+        clock.start();
+        bool accepted = false;
+        const QStringList texts = choose(
+            entry,
+            [&] {
+                if (atReturn == QLatin1String("remove")) {
+                    QVERIFY(QFile::remove(tone));
+                } else if (atReturn == QLatin1String("fifo")) {
+                    QVERIFY(QFile::remove(tone));
+                    QCOMPARE(::mkfifo(QFile::encodeName(tone).constData(), 0600), 0);
+                }
+            },
+            &accepted);
+        QVERIFY2(clock.elapsed() < hangMs, "a hostile file must not hang the choice");
+
+        if (boxText.isEmpty()) {
+            QCOMPARE(texts, QStringList{});
+            QVERIFY(!accepted);
+            // Declined by the dialog: the old choice stands.
+            QVERIFY(main().countdown().AaniValittu());
+            QVERIFY(main().MediaPlayer1->isOpen());
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
+            // The old sound was closed by the attempt, so nothing is chosen now.
+            QVERIFY(!main().countdown().AaniValittu());
+            QVERIFY(!main().MediaPlayer1->isOpen());
+        }
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+
+        // The fields, the saved start texts and the buttons are untouched; the program goes on
+        // where it was: the window on top with the minutes field focused, and a start counts
+        // down from the edited fields.
+        QCOMPARE(minutes(), QStringLiteral("03"));
+        QCOMPARE(seconds(), QStringLiteral("45"));
+        QCOMPARE(main().countdown().AlkuMinuutit(), std::string("03"));
+        QCOMPARE(main().countdown().AlkuSekunnit(), std::string("20"));
+        QVERIFY(main().alkaa->isVisible());
+        QVERIFY(main().WavFile->isVisible());
+        QVERIFY(!main().seis->isVisible());
+        QVERIFY(!main().Timer1->isEnabled());
+        QTRY_VERIFY(isStayOnTop(main()));
+        QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit1);
+        main().alkaa->click();
+        tick();
+        QCOMPARE(minutes(), QStringLiteral("03"));
+        QCOMPARE(seconds(), QStringLiteral("44"));
+        main().seis->click();
+
+        // And a good file can be chosen again.
+        putToneBack();
+        QVERIFY(choose(tone).isEmpty());
+        QVERIFY(main().countdown().AaniValittu());
+    }
+
+    // A 4 GiB file is a valid, if long, sound: it opens at once and plays as a stream, never read
+    // whole into memory.
+    void hugeSparseFileOpensAndStreams()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(choose(path(QStringLiteral("huge.wav"))), QStringList{});
+        QVERIFY2(clock.elapsed() < hangMs, "opening must not read the whole file");
+        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(main().MediaPlayer1->length() > qint64(1) << 30);
+
+        main().MaskEdit1->setFieldText("00");
+        main().MaskEdit2->setFieldText("01");
+        main().alkaa->click();
+        tick();
+        QVERIFY(main().MediaPlayer1->isPlaying());
+        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        main().MediaPlayer1->close();
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+    }
+
+    void nameWithBlanksAndFinnishLettersPlays()
+    {
+        const QString name = path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav"));
+        QCOMPARE(choose(name), QStringList{});
+        QVERIFY(main().countdown().AaniValittu());
+        QCOMPARE(main().MediaPlayer1->fileName(), name);
+
+        main().MaskEdit1->setFieldText("00");
+        main().MaskEdit2->setFieldText("01");
+        main().alkaa->click();
+        tick();
+        QCOMPARE(seconds(), QStringLiteral("00"));
+        QVERIFY(main().MediaPlayer1->isPlaying());
+        // The sink takes the sound and the position moves on: it is really being played.
+        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!main().MediaPlayer1->isPlaying(), hangMs);
+        QVERIFY(main().MediaPlayer1->lastError().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_HostileFiles)
+#include "tst_hostilefiles.moc"
