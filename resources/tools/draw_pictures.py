@@ -67,8 +67,8 @@ def xpm_text(name, pixels, max_colours=16):
     char = {colour: XPM_CHARS[i] for i, colour in enumerate(palette)}
     lines = [f'"{width} {height} {len(palette)} 1",']
     for colour in palette:
-        spec = "None" if colour is None else "#%02X%02X%02X" % colour
-        lines.append(f'"{char[colour]} c {spec}",')
+        value = "None" if colour is None else "#%02X%02X%02X" % colour
+        lines.append(f'"{char[colour]} c {value}",')
     for row in pixels:
         lines.append('"' + "".join(char[c] for c in row) + '",')
     lines[-1] = lines[-1].rstrip(",")
