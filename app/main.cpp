@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CaretBlink.h"
 #include "Hint.h"
 #include "Pictures.h"
 #include "TAboutBox.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     naksuri::installHintTimings(app);
+    naksuri::installCaretBlinkTimeout(app);
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
     QApplication::setWindowIcon(naksuri::eggIcon());
     // Lets desktops match the windows to the menu entry and its icon.

@@ -174,14 +174,14 @@ class Program:
             raise RuntimeError(f"{path}: no window titled {title} appeared")
 
     def _find_window(self):
-        found = xdotool("search", "--onlyvisible", "--pid", str(self.pid), "--name", f"^{self.title}$")
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(self.pid), "--name", f"^{self.title}$")
         return found.splitlines()[0] if found else None
 
     def alive(self):
         return self.process.poll() is None
 
     def windows(self):
-        found = xdotool("search", "--onlyvisible", "--pid", str(self.pid), "--name", ".*")
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(self.pid), "--name", ".*")
         return set(found.splitlines())
 
     def activate(self):

@@ -11,9 +11,12 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <malloc.h>
 
 namespace naksuri {
 
@@ -92,6 +95,12 @@ void showDescriptions(QFileDialog& dialog, const QStringList& parts)
 
 bool OpenDialog::execute()
 {
+    // The dialog's icons and buffers are needed once per choice; hand them back
+    // afterwards rather than keep them for the rest of a long-running timer.
+    const auto release = qScopeGuard([] {
+        QPixmapCache::clear();
+        malloc_trim(0);
+    });
     SoundFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
