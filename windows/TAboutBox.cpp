@@ -22,7 +22,7 @@ constexpr QSize ClientSize(298, 223);
 } // namespace
 
 TAboutBox::TAboutBox(QWidget& mainWindow)
-    : QWidget(nullptr, toolWindowFlags()), m_mainWindow(mainWindow)
+    : SecondaryWindow(toolWindowFlags()), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Tietoja"));
@@ -72,8 +72,7 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(111, 196, 75, 25);
-    OKButton->setDefault(true);
-    OKButton->installEventFilter(this);
+    setDefaultButton(OKButton);
     connect(OKButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { OKButtonClick(OKButton); }); });
 
@@ -93,45 +92,6 @@ void TAboutBox::placeBelow()
 void TAboutBox::OKButtonClick(QObject*)
 {
     hide();
-}
-
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter presses the button only with no Shift, Ctrl or Alt held; a default
-    // QPushButton would take it with any of them.
-    if (watched == OKButton && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-                OKButton->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TAboutBox::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no cancel button: Esc is taken and does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TAboutBox::closeEvent(QCloseEvent* event)
-{
-    // The close box and Alt+F4 (a close the window system asks for) only hide
-    // the window, like its OK button; only the main window ends the program.
-    // A close from within the program, as when the application quits, goes
-    // ahead: refusing it would stop the program from ending.
-    if (event->spontaneous()) {
-        event->ignore();
-        hide();
-        return;
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace naksuri

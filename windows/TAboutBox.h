@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class QFrame;
 class QLabel;
@@ -12,7 +12,7 @@ namespace naksuri {
 // The about window: program picture, name and version, a disclaimer, a freeware
 // statement, contact and copyright, and an OK button that hides it. It is an
 // ordinary window, so the stay-on-top main and help windows stay above it.
-class TAboutBox : public QWidget
+class TAboutBox : public SecondaryWindow
 {
     Q_OBJECT
 
@@ -34,11 +34,6 @@ public:
     QPushButton* OKButton = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget& m_mainWindow;

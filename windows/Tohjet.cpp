@@ -40,15 +40,10 @@ QFont fontD()
     return arialFont(11, true);
 }
 
-bool isEnter(const QKeyEvent& key)
-{
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
-    : QWidget(nullptr, toolWindowFlags() | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
+    : SecondaryWindow(toolWindowFlags() | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
       m_aboutBox(aboutBox)
 {
     setObjectName(QStringLiteral("ohjet"));
@@ -85,7 +80,7 @@ Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
         created->setObjectName(QLatin1String(name));
         created->setReadOnly(true);
         created->setGeometry(geometry);
-        created->installEventFilter(this);
+        takesEnter(created);
         setHint(*created, hint);
         return created;
     };
@@ -115,8 +110,7 @@ Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIconSize(QSize(18, 18));
     BitBtn1->setGeometry(120, 80, 50, 23);
-    BitBtn1->setDefault(true);
-    BitBtn1->installEventFilter(this);
+    setDefaultButton(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { runHandler([this] { BitBtn1Click(BitBtn1); }); });
 
@@ -127,7 +121,7 @@ Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
     Button1 = new QPushButton(QStringLiteral("Tietoja"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(120, 104, 49, 25);
-    Button1->installEventFilter(this);
+    takesEnter(Button1);
     connect(Button1, &QPushButton::clicked, this,
             [this] { runHandler([this] { Button1Click(Button1); }); });
 
@@ -176,50 +170,6 @@ void Tohjet::Button1Click(QObject*)
         m_aboutBox.activateWindow();
         m_aboutBox.OKButton->setFocus(Qt::OtherFocusReason);
     }
-}
-
-bool Tohjet::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter with no Shift, Ctrl or Alt presses the focused button, and from a
-    // sample field the default button OK. With a modifier it does nothing (a
-    // default QPushButton would still take it).
-    if (event->type() == QEvent::KeyPress) {
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if (isEnter(key)) {
-            if ((key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                if (auto* button = qobject_cast<QPushButton*>(watched))
-                    button->click();
-                else
-                    BitBtn1->click();
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Tohjet::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no cancel button: Esc is taken and does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void Tohjet::closeEvent(QCloseEvent* event)
-{
-    // The close box and Alt+F4 (a close the window system asks for) only hide
-    // the window, like its OK button; only the main window ends the program.
-    // A close from within the program, as when the application quits, goes
-    // ahead: refusing it would stop the program from ending.
-    if (event->spontaneous()) {
-        event->ignore();
-        hide();
-        return;
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace naksuri

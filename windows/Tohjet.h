@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +14,7 @@ class TAboutBox;
 // The help window: pictures, short texts and hints for the main window's
 // buttons, a sample of the time display, an OK button that hides the window
 // and the "Tietoja" button that opens the about window. It stays on top.
-class Tohjet : public QWidget
+class Tohjet : public SecondaryWindow
 {
     Q_OBJECT
 
@@ -43,11 +43,6 @@ public:
     QLabel* Label6 = nullptr;
     QLabel* Label9 = nullptr;
     QPushButton* Button1 = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget& m_mainWindow;

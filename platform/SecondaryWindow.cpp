@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "SecondaryWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace naksuri {
+
+SecondaryWindow::SecondaryWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+void SecondaryWindow::setDefaultButton(QPushButton* button)
+{
+    m_defaultButton = button;
+    button->setDefault(true);
+    takesEnter(button);
+}
+
+void SecondaryWindow::takesEnter(QWidget* control)
+{
+    control->installEventFilter(this);
+}
+
+bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A default QPushButton would take Enter with any modifier held; here a
+    // modified Enter does nothing.
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            if ((key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (auto* button = qobject_cast<QPushButton*>(watched))
+                    button->click();
+                else if (m_defaultButton)
+                    m_defaultButton->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    // No cancel button: Esc is taken and does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent* event)
+{
+    // A close the window system asks for only hides the window, like its OK
+    // button; only the main window ends the program. A close from within the
+    // program, as when the application quits, goes ahead: refusing it would
+    // stop the program from ending.
+    if (event->spontaneous()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace naksuri
