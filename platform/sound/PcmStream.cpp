@@ -122,7 +122,9 @@ qint64 PcmStream::readData(char* data, qint64 maxSize)
         double fraction = m_cursor - double(index);
         const qint64 needed = index + (fraction > 0 ? 1 : 0);
         if (needed >= m_frameCount) {
-            if (refill())
+            // A refill drops the frames already passed and moves the cursor with them, even
+            // when nothing is left to decode: look again from the moved cursor.
+            if (refill() || qint64(m_cursor) != index)
                 continue;
             if (index >= m_frameCount)
                 break;

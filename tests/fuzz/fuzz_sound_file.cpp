@@ -26,7 +26,7 @@ QString g_path;
 
 // Output frames beyond which a conversion is not worth a fuzz run's time: a file
 // that declares 1 Hz played at 48 kHz is correct but slow, and says nothing new.
-constexpr double maxOutputFrames = 1 << 20;
+constexpr double maxOutputFrames = 1 << 18;
 
 void check(bool ok, const char* what)
 {

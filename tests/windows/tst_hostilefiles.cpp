@@ -175,7 +175,7 @@ private slots:
         {
             QFile huge(path(QStringLiteral("huge.wav")));
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.write(wavHeader(16000, 0xFFFFFFFFu - 36)) == 44);
+            QCOMPARE(huge.write(wavHeader(16000, 0xFFFFFFFFu - 36)), qint64(44));
             QVERIFY(huge.resize(qint64(4) << 30));
         }
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kansio ä ö")));

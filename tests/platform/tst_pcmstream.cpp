@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The stream the audio sink pulls from, read to its end in the sink's own way: every read before
+// the end gives bytes. A read of nothing tells the sink that the sound is over, so one that comes
+// early cuts the sound's tail.
+#include "PcmStream.h"
+#include "SoundFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void putLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+// A 16-bit mono RIFF WAVE file of `frames` samples at half scale.
+QByteArray wavBytes(int rate, int frames)
+{
+    QByteArray data;
+    for (int f = 0; f < frames; ++f)
+        putLe(data, quint32(qint16(f % 2 ? 16383 : -16383)), 2);
+    QByteArray out("RIFF");
+    putLe(out, quint32(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    for (const auto& [value, bytes] :
+         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
+        putLe(out, quint32(value), bytes);
+    out += "data";
+    putLe(out, quint32(data.size()), 4);
+    return out + data;
+}
+
+} // namespace
+
+class TestPcmStream : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void everyReadBeforeTheEndGivesBytes_data()
+    {
+        QTest::addColumn<int>("fileRate");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("sinkRate");
+        QTest::addColumn<int>("readSize");
+
+        // Found by fuzzing: the last chunk's refill dropped the frames already passed, and the
+        // read went on with the position from before the drop.
+        QTest::newRow("1 Hz to 48 kHz, 4096-byte reads") << 1 << 17 << 48000 << 4096;
+        QTest::newRow("8 kHz to 48 kHz, 4096-byte reads") << 8000 << 4000 << 48000 << 4096;
+        QTest::newRow("8 kHz to 44.1 kHz, 1000-byte reads") << 8000 << 4000 << 44100 << 1000;
+        QTest::newRow("22.05 kHz to 48 kHz, one frame a read") << 22050 << 3000 << 48000 << 8;
+        QTest::newRow("48 kHz to 8 kHz, 4096-byte reads") << 48000 << 5000 << 8000 << 4096;
+        QTest::newRow("same rate, 4096-byte reads") << 16000 << 5000 << 16000 << 4096;
+    }
+    void everyReadBeforeTheEndGivesBytes()
+    {
+        QFETCH(int, fileRate);
+        QFETCH(int, frames);
+        QFETCH(int, sinkRate);
+        QFETCH(int, readSize);
+
+        const QString name = m_dir.filePath(QStringLiteral("sound.wav"));
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(out.write(wavBytes(fileRate, frames)) > 0);
+        out.close();
+
+        naksuri::SoundFile file(name);
+        QAudioFormat format;
+        format.setSampleRate(sinkRate);
+        format.setChannelCount(2);
+        format.setSampleFormat(QAudioFormat::Float);
+        naksuri::PcmStream stream(file, 0, format);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+
+        QByteArray buffer(readSize, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const qint64 got = stream.read(buffer.data(), readSize);
+            QVERIFY(got >= 0);
+            if (got == 0)
+                break;
+            total += got;
+        }
+        QVERIFY2(stream.atEnd(),
+                 qPrintable(QStringLiteral("nothing read after %1 of about %2 frames")
+                                .arg(total / format.bytesPerFrame())
+                                .arg(qint64(frames) * sinkRate / fileRate)));
+        QCOMPARE(total % format.bytesPerFrame(), 0);
+        // The whole sound: every file frame's share of output frames, give or take the last.
+        const qint64 expected = qint64(frames) * sinkRate / fileRate;
+        QVERIFY(std::abs(total / format.bytesPerFrame() - expected) <=
+                qint64(sinkRate / fileRate) + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPcmStream)
+#include "tst_pcmstream.moc"
