@@ -4,6 +4,7 @@
 #include "PcmStream.h"
 #include "SinkRecorder.h"
 #include "SoundFile.h"
+#include "TestWav.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,12 +80,6 @@ QByteArray wavBytes(const Wav& wav, qint64 declaredData = -1)
     out += "data";
     putLe(out, quint32(declaredData >= 0 ? declaredData : data.size()), 4);
     return out + data;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString playError(MediaPlayer& player)

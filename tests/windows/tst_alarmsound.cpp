@@ -6,6 +6,7 @@
 #include "SinkRecorder.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
+#include "TestWav.h"
 #include "Timer.h"
 #include "XWindow.h"
 
@@ -26,36 +27,7 @@
 using namespace naksuri;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A 16-bit mono RIFF WAVE file holding a 440 Hz tone at half scale.
-QByteArray toneWav(int rate, double seconds)
-{
-    auto le = [](QByteArray& out, quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += char((value >> (8 * i)) & 0xff);
-    };
-    QByteArray data;
-    for (int f = 0; f < int(seconds * rate); ++f)
-        le(data, quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / rate))), 2);
-    QByteArray out("RIFF");
-    le(out, quint32(36 + data.size()), 4);
-    out += "WAVEfmt ";
-    for (const auto& [value, bytes] :
-         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
-        le(out, quint32(value), bytes);
-    out += "data";
-    le(out, quint32(data.size()), 4);
-    return out + data;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
+namespace {} // namespace
 
 class tst_AlarmSound : public QObject
 {
@@ -145,8 +117,8 @@ private slots:
         // Qt's dialog keeps its view state in the user's settings; not in a test run.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
         QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
-        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), toneWav(16000, 0.5)));
-        QVERIFY(writeFile(path(QStringLiteral("long.wav")), toneWav(8000, 10)));
+        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), TestWav::tone(16000, 0.5)));
+        QVERIFY(writeFile(path(QStringLiteral("long.wav")), TestWav::tone(8000, 10)));
         QVERIFY(writeFile(path(QStringLiteral("text.wav")), "Tämä ei ole ääntä.\n"));
         QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
                  0);

@@ -9,6 +9,7 @@
 #include "ModalBox.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
+#include "TestWav.h"
 #include "Timer.h"
 
 #include <QApplication>
@@ -36,43 +37,6 @@ namespace {
 
 // A generous bound: a choice takes well under a second; only a hang takes this long.
 constexpr qint64 hangMs = 5000;
-
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xff);
-}
-
-// The 44-byte header of a 16-bit mono RIFF WAVE file declaring dataBytes of samples.
-QByteArray wavHeader(int rate, quint32 dataBytes)
-{
-    QByteArray out("RIFF");
-    putLe(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    for (const auto& [value, bytes] :
-         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
-        putLe(out, quint32(value), bytes);
-    out += "data";
-    putLe(out, dataBytes, 4);
-    return out;
-}
-
-// Half a second of a 440 Hz tone.
-QByteArray toneWav()
-{
-    constexpr int rate = 16000;
-    QByteArray samples;
-    for (int f = 0; f < rate / 2; ++f)
-        putLe(samples,
-              quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / double(rate)))), 2);
-    return wavHeader(rate, quint32(samples.size())) + samples;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Runs a step right before the dialog's file-name field takes the Return key, after the name
 // has been typed: the moment between the user's choice and the program's open.
@@ -159,7 +123,7 @@ private slots:
         // Qt's dialog keeps its view state in the user's settings; not in a test run.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
 
-        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), toneWav()));
+        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), TestWav::tone(16000, 0.5)));
         QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
                  0);
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav")));
@@ -175,11 +139,12 @@ private slots:
         {
             QFile huge(path(QStringLiteral("huge.wav")));
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QCOMPARE(huge.write(wavHeader(16000, 0xFFFFFFFFu - 36)), qint64(44));
+            QCOMPARE(huge.write(TestWav::header(16000, 0xFFFFFFFFu - 36)), qint64(44));
             QVERIFY(huge.resize(qint64(4) << 30));
         }
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kansio ä ö")));
-        QVERIFY(writeFile(path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav")), toneWav()));
+        QVERIFY(writeFile(path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav")),
+                          TestWav::tone(16000, 0.5)));
     }
 
     void init()
@@ -239,7 +204,7 @@ private slots:
         QFETCH(QString, atReturn);
         entry.replace(QLatin1String("$DIR"), m_dir.path());
         const QString tone = path(QStringLiteral("tone.wav"));
-        const QByteArray toneBytes = toneWav();
+        const QByteArray toneBytes = TestWav::tone(16000, 0.5);
         const auto putToneBack = [&] {
             QFile::remove(tone);
             writeFile(tone, toneBytes);

@@ -9,6 +9,7 @@
 #include "ModalBox.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
+#include "TestWav.h"
 #include "Timer.h"
 #include "Tohjet.h"
 
@@ -98,37 +99,6 @@ void betweenActions()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xff);
-}
-
-// A fifth of a second of a 440 Hz tone, 16-bit mono.
-QByteArray toneWav()
-{
-    constexpr int rate = 16000;
-    QByteArray samples;
-    for (int f = 0; f < rate / 5; ++f)
-        putLe(samples,
-              quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / double(rate)))), 2);
-    QByteArray out("RIFF");
-    putLe(out, quint32(36 + samples.size()), 4);
-    out += "WAVEfmt ";
-    for (const auto& [value, bytes] :
-         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
-        putLe(out, quint32(value), bytes);
-    out += "data";
-    putLe(out, quint32(samples.size()), 4);
-    return out + samples;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class tst_Soak : public QObject
@@ -214,10 +184,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Qt's dialog keeps its view state in the user's settings; not in a test run.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
-        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), toneWav()));
+        QVERIFY(writeFile(path(QStringLiteral("tone.wav")), TestWav::tone(16000, 0.2)));
         QVERIFY(writeFile(path(QStringLiteral("text.wav")), "Tämä ei ole ääntä.\n"));
         QVERIFY(writeFile(path(QStringLiteral("empty.wav")), {}));
-        QVERIFY(writeFile(path(QStringLiteral("truncated.wav")), toneWav().left(30)));
+        QVERIFY(
+            writeFile(path(QStringLiteral("truncated.wav")), TestWav::tone(16000, 0.2).left(30)));
         QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
                  0);
     }
