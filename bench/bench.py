@@ -152,6 +152,17 @@ def rss_mib(pid):
 # ---------------------------------------------------------------- programs
 
 
+def end_process(process):
+    """Asks a child to end, and makes it end if it has not within 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(5)
+
+
 class Program:
     """One started instance of Naksuri or the bare window, always ended by PID."""
 
@@ -223,13 +234,7 @@ class Program:
         xdotool("mousemove", "0", "0")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(5)
+        end_process(self.process)
         if self in Program.instances:
             Program.instances.remove(self)
 
@@ -333,13 +338,7 @@ class SinkRecorder:
                     quiet += 1
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(5)
+        end_process(self.process)
 
 
 # ---------------------------------------------------------------- phases
