@@ -3,8 +3,11 @@
 
 #include "StayOnTop.h"
 #include "Tohjet.h"
+#include "WindowFrame.h"
+#include "XWindow.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 // A fixed-size stay-on-top tool window with two fields, framed like the main
@@ -23,6 +26,16 @@ public:
         minutes->setGeometry(1, 0, 22, 20);
         seconds = new QLineEdit(this);
         seconds->setGeometry(27, 0, 22, 20);
+    }
+
+    // Shows the window with its outer frame at frameTopLeft, once it is framed there.
+    void showAt(QPoint frameTopLeft)
+    {
+        move(frameTopLeft);
+        show();
+        QVERIFY(QTest::qWaitForWindowExposed(this));
+        QTRY_COMPARE(XWindow::outerFrame(*this).topLeft(), frameTopLeft);
+        QTRY_VERIFY(!naksuri::frameMargins(*this).isNull());
     }
 
     void openHelp(naksuri::Tohjet& help)

@@ -93,11 +93,7 @@ void AboutBoxTest::cleanup()
 // Shows the main window and the help window above it, as the help button does.
 void AboutBoxTest::showMainAt(QPoint frameTopLeft)
 {
-    m_main->move(frameTopLeft);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), frameTopLeft);
-    QTRY_COMPARE(m_main->frameGeometry(), outerFrame(*m_main));
+    m_main->showAt(frameTopLeft);
     m_main->openHelp(*m_help);
     QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
     QTRY_VERIFY(outerFrame(*m_help).isValid());

@@ -152,9 +152,9 @@ private slots:
                                      // Centred across, a third of the way down, by its outer frame;
                                      // the main window has left its stay-on-top band so it cannot
                                      // cover the dialog.
-                                     QTRY_VERIFY(dialog.frameGeometry().size() != dialog.size());
-                                     const QSize outer = dialog.frameGeometry().size();
-                                     QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                                     QTRY_VERIFY(!XWindow::outerFrame(dialog).isEmpty());
+                                     const QSize outer = XWindow::outerFrame(dialog).size();
+                                     QTRY_COMPARE(XWindow::outerFrame(dialog).topLeft(),
                                                   QPoint((screen.width() - outer.width()) / 2,
                                                          (screen.height() - outer.height()) / 3));
                                      QTRY_VERIFY(!XWindow::isAbove(main()));

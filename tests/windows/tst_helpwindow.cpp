@@ -119,12 +119,7 @@ void HelpWindowTest::cleanup()
 
 void HelpWindowTest::showMainAt(QPoint frameTopLeft)
 {
-    m_main->move(frameTopLeft);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), frameTopLeft);
-    // Qt learns the frame a little after the window manager has made it.
-    QTRY_COMPARE(m_main->frameGeometry(), outerFrame(*m_main));
+    m_main->showAt(frameTopLeft);
 }
 
 void HelpWindowTest::openHelpAndWait()
