@@ -28,9 +28,10 @@ int main(int argc, char* argv[])
     // Created in this order; only the main window is shown. Closing it ends the
     // program, the other two only hide when closed.
     naksuri::TPaaLomake PaaLomake;
+    naksuri::Tohjet ohjet(PaaLomake);
     naksuri::TAboutBox AboutBox(PaaLomake);
-    naksuri::Tohjet ohjet(PaaLomake, AboutBox);
     PaaLomake.setHelpWindow(&ohjet);
+    ohjet.setAboutBox(AboutBox);
 
     PaaLomake.show();
     PaaLomake.activateWindow();

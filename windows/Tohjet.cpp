@@ -42,9 +42,8 @@ QFont fontD()
 
 } // namespace
 
-Tohjet::Tohjet(QWidget& mainWindow, TAboutBox& aboutBox)
-    : SecondaryWindow(toolWindowFlags() | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow),
-      m_aboutBox(aboutBox)
+Tohjet::Tohjet(QWidget& mainWindow)
+    : SecondaryWindow(toolWindowFlags() | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("ohjet"));
     setWindowTitle(QStringLiteral("Naksurin ohje"));
@@ -152,7 +151,9 @@ void Tohjet::BitBtn1Click(QObject*)
 
 void Tohjet::Button1Click(QObject*)
 {
-    m_aboutBox.placeBelow();
+    if (!m_aboutBox)
+        return;
+    m_aboutBox->placeBelow();
     setStayOnTop(m_mainWindow, false);
     setStayOnTop(m_mainWindow, true);
 
@@ -165,10 +166,10 @@ void Tohjet::Button1Click(QObject*)
 
     // An already open about window stays where it is in the stacking order
     // and does not take the activation.
-    if (m_aboutBox.isHidden()) {
-        m_aboutBox.show();
-        m_aboutBox.activateWindow();
-        m_aboutBox.OKButton->setFocus(Qt::OtherFocusReason);
+    if (m_aboutBox->isHidden()) {
+        m_aboutBox->show();
+        m_aboutBox->activateWindow();
+        m_aboutBox->OKButton->setFocus(Qt::OtherFocusReason);
     }
 }
 

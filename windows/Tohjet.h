@@ -19,7 +19,10 @@ class Tohjet : public SecondaryWindow
     Q_OBJECT
 
 public:
-    Tohjet(QWidget& mainWindow, TAboutBox& aboutBox);
+    explicit Tohjet(QWidget& mainWindow);
+
+    // The about window that the "Tietoja" button opens.
+    void setAboutBox(TAboutBox& aboutBox) { m_aboutBox = &aboutBox; }
 
     // Places the window so that its outer bottom edge lies 4 px above the main
     // window's outer top edge, left edges aligned. Right also before the window
@@ -46,7 +49,7 @@ public:
 
 private:
     QWidget& m_mainWindow;
-    TAboutBox& m_aboutBox;
+    TAboutBox* m_aboutBox = nullptr;
 };
 
 } // namespace naksuri

@@ -105,7 +105,8 @@ void HelpWindowTest::init()
 {
     m_main = std::make_unique<StandInMain>();
     m_about = std::make_unique<TAboutBox>(*m_main);
-    m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+    m_help = std::make_unique<Tohjet>(*m_main);
+    m_help->setAboutBox(*m_about);
 }
 
 void HelpWindowTest::cleanup()

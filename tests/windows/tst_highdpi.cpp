@@ -91,7 +91,8 @@ private slots:
         QApplication::setApplicationName(QStringLiteral("Naksuri"));
         m_main = std::make_unique<TPaaLomake>();
         m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+        m_help = std::make_unique<Tohjet>(*m_main);
+        m_help->setAboutBox(*m_about);
         for (QWidget* window :
              {static_cast<QWidget*>(m_main.get()), static_cast<QWidget*>(m_help.get()),
               static_cast<QWidget*>(m_about.get())}) {

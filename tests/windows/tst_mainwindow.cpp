@@ -85,7 +85,8 @@ private slots:
     {
         m_main = std::make_unique<TPaaLomake>();
         m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+        m_help = std::make_unique<Tohjet>(*m_main);
+        m_help->setAboutBox(*m_about);
         m_main->setHelpWindow(m_help.get());
         m_main->show();
         m_main->activateWindow();
@@ -94,10 +95,10 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTRY_VERIFY_WITH_TIMEOUT(!frameMargins(*m_main).isNull(), 10000);
         const QRect outer = outerGeometry(*m_main, frameMargins(*m_main));
-        QTRY_COMPARE_WITH_TIMEOUT(outerGeometry(*m_main, frameMargins(*m_main)).topLeft(),
-                                  QPoint((screen.width() - outer.width()) / 2,
-                                         (screen.height() - outer.height()) / 2),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            outerGeometry(*m_main, frameMargins(*m_main)).topLeft(),
+            QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2),
+            10000);
     }
 
     void cleanup()

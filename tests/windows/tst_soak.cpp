@@ -197,7 +197,8 @@ private slots:
     {
         m_main = std::make_unique<TPaaLomake>();
         m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main, *m_about);
+        m_help = std::make_unique<Tohjet>(*m_main);
+        m_help->setAboutBox(*m_about);
         m_main->setHelpWindow(m_help.get());
         main().Timer1->setClock([this] { return m_now; });
         m_main->show();
