@@ -9,20 +9,7 @@ using namespace naksuri::test;
 
 namespace {
 
-class CountdownRunTest : public testing::Test
-{
-protected:
-    // Starts from the given field texts and forgets what the start logged.
-    void startWith(std::string minutes, std::string seconds)
-    {
-        window.setFields(std::move(minutes), std::move(seconds));
-        run.start();
-        window.takeLog();
-    }
-
-    RecordingWindow window;
-    CountdownRun run{window};
-};
+using CountdownRunTest = RunFixture;
 
 const Log runningStart{"hide start", "hide sound", "show stop", "timer on"};
 

@@ -11,22 +11,13 @@ namespace {
 
 using Fields = std::array<std::string, 2>;
 
-class KeyPressTest : public testing::Test
+class KeyPressTest : public RunFixture
 {
 protected:
     void press(TimeField field, char key)
     {
         field == TimeField::Minutes ? run.minutesKeyPress(key) : run.secondsKeyPress(key);
     }
-    void startWith(std::string minutes, std::string seconds)
-    {
-        window.setFields(std::move(minutes), std::move(seconds));
-        run.start();
-        window.takeLog();
-    }
-
-    RecordingWindow window;
-    CountdownRun run{window};
 };
 
 struct RefusedRow

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -110,5 +111,21 @@ inline Log expiryLog(bool withSound)
                            "write seconds '00'"});
     return log;
 }
+
+// A countdown run driving a recording window.
+class RunFixture : public testing::Test
+{
+protected:
+    // Starts from the given field texts and forgets what the start logged.
+    void startWith(std::string minutes, std::string seconds)
+    {
+        window.setFields(std::move(minutes), std::move(seconds));
+        run.start();
+        window.takeLog();
+    }
+
+    RecordingWindow window;
+    CountdownRun run{window};
+};
 
 } // namespace naksuri::test
