@@ -5,6 +5,7 @@
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
 #include "Tohjet.h"
+#include "WindowAccessibility.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     naksuri::installHintTimings(app);
     naksuri::installCaretBlinkTimeout(app);
+    naksuri::installWindowAccessibility();
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
     QApplication::setWindowIcon(naksuri::eggIcon());
     // Lets desktops match the windows to the menu entry and its icon.

@@ -23,6 +23,9 @@ TEXT = "text"
 IMAGE = "image"
 
 # Controls that the main window shows at start: name (= hint), role.
+WINDOW_TITLES = {"main window": "Naksuri", "help window": "Naksurin ohje",
+                 "about window": "Tietoja"}
+
 MAIN_WINDOW = [
     ("Anna minuutit", TEXT),
     ("Anna sekunnit", TEXT),
@@ -115,6 +118,9 @@ def top_level_with(app, wanted, pyatspi):
 def check_window(label, window, expected, pyatspi, hidden=(), described=False):
     found = controls(window)
     errors = []
+    # A window is met as a frame named by its title, not as an anonymous filler.
+    if (window.getRoleName(), window.name) != ("frame", WINDOW_TITLES[label]):
+        errors.append(f"{label}: announced as {window.getRoleName()} {window.name!r}")
     for name, role in expected:
         node = found.get((name, role))
         if node is None:
