@@ -8,6 +8,7 @@
 #include "TPaaLomake.h"
 #include "TestWav.h"
 #include "Timer.h"
+#include "VisibleWindows.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -138,9 +139,7 @@ private slots:
     void cleanup()
     {
         m_main.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QTRY_VERIFY(std::none_of(windows.cbegin(), windows.cend(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        QTRY_VERIFY(!anyWindowVisible());
     }
 
     void dialogStartsWithPatternThenLastAcceptedName()

@@ -11,6 +11,7 @@
 #include "TPaaLomake.h"
 #include "TestWav.h"
 #include "Timer.h"
+#include "VisibleWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -159,9 +160,7 @@ private slots:
     void cleanup()
     {
         m_main.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QTRY_VERIFY(std::none_of(windows.cbegin(), windows.cend(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        QTRY_VERIFY(!anyWindowVisible());
     }
 
     void badChoiceLosesNothing_data()

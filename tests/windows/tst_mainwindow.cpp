@@ -7,6 +7,7 @@
 #include "TPaaLomake.h"
 #include "Timer.h"
 #include "Tohjet.h"
+#include "VisibleWindows.h"
 #include "WindowFrame.h"
 #include "XWindow.h"
 
@@ -106,10 +107,7 @@ private slots:
         m_help.reset();
         m_about.reset();
         m_main.reset();
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
-                    std::none_of(QApplication::topLevelWidgets().cbegin(),
-                                 QApplication::topLevelWidgets().cend(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        QTRY_VERIFY(!anyWindowVisible());
     }
 
     void startsCentredOnTopWithMinutesSelected()

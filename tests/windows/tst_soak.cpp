@@ -12,6 +12,7 @@
 #include "TestWav.h"
 #include "Timer.h"
 #include "Tohjet.h"
+#include "VisibleWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -211,9 +212,7 @@ private slots:
         m_help.reset();
         m_about.reset();
         m_main.reset();
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QTRY_VERIFY(std::none_of(windows.cbegin(), windows.cend(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        QTRY_VERIFY(!anyWindowVisible());
     }
 
     void countdownsWithInputErrors()
