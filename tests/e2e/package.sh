@@ -8,7 +8,7 @@
 set -euo pipefail
 build=$1
 skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.sh"
 
 ((EUID == 0)) || skip "installing a package into the system needs root"
 command -v apt-get >/dev/null || skip "no apt-get on this machine"
@@ -74,14 +74,8 @@ done
 # The taskbar matches the window to the menu entry (StartupWMClass) by its class.
 xprop -id "$window" WM_CLASS | grep -q '"Naksuri"$' || fail "window class is $(xprop -id "$window" WM_CLASS)"
 
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the installed program did not end when its window was closed"
-wait "$pid" || fail "the installed program exited with status $?"
+# Closing the main window ends the program at once.
+close_and_expect_end "$pid" "$window"
 pid=
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q naksuri >"$work/remove.log" 2>&1 ||

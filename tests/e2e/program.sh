@@ -5,7 +5,7 @@
 # stay-on-top, keys typed with xdotool, and that closing it ends the program.
 set -euo pipefail
 program=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.sh"
 
 "$program" &
 pid=$!
@@ -67,13 +67,6 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# Closing the main window (Alt+F4, through the window manager) ends the program at once.
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then fail "program still running after its window was closed"; fi
-wait "$pid" || fail "program exited with status $?"
+# Closing the main window ends the program at once.
+close_and_expect_end "$pid" "$window"
 echo "1 passed, 0 failed"
