@@ -6,6 +6,27 @@
 include(GNUInstallDirs)
 add_subdirectory(${PROJECT_SOURCE_DIR}/resources/desktop ${PROJECT_BINARY_DIR}/resources/desktop)
 
+# The manual page and the changelog go in compressed without a time stamp, as
+# Debian's policy asks, so the same sources always give the same package.
+set(docs ${PROJECT_SOURCE_DIR}/docs)
+set(compressed)
+foreach(pair "naksuri.1|${docs}/naksuri.1" "changelog|${docs}/debian/changelog")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 name)
+    list(GET pair 1 source)
+    set(gz ${PROJECT_BINARY_DIR}/docs/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+        COMMAND gzip -9n -c ${source} > ${gz}
+        DEPENDS ${source}
+        COMMENT "Compressing ${name}")
+    list(APPEND compressed ${gz})
+endforeach()
+add_custom_target(naksuri_docs ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/docs/naksuri.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/docs/changelog.gz ${docs}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/naksuri)
+
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME naksuri)

@@ -3,13 +3,15 @@
 # Builds the Debian package with CPack, installs it into this machine's system
 # with apt-get as a user would, starts the installed /usr/bin/naksuri on the
 # current desktop, closes it, and removes the package again. It needs root and
-# leaves the machine as it found it, also when a check fails.
+# NAKSURI_SYSTEM_TESTS=1, and leaves the machine as it found it, also when a
+# check fails.
 #   package.sh BUILD_DIR
 set -euo pipefail
 build=$1
 skip() { echo "SKIP: $*"; exit 77; }
 source "$(dirname "$0")/common.sh"
 
+[[ ${NAKSURI_SYSTEM_TESTS:-} == 1 ]] || skip "changes the system; runs with NAKSURI_SYSTEM_TESTS=1 (ctest -L system)"
 ((EUID == 0)) || skip "installing a package into the system needs root"
 command -v apt-get >/dev/null || skip "no apt-get on this machine"
 # A package the user installed is theirs; this test would remove it at the end.
