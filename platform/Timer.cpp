@@ -3,37 +3,6 @@
 
 #include <ctime>
 
-#ifdef NAKSURI_BENCH_HOOKS // bench hook: tick-time log, compiled only with NAKSURI_BENCH_HOOKS
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-// Appends "S <ns>" (the moment the periods count from) or "T <ns>" (a tick as
-// it is emitted) on the boot clock to the file NAKSURI_TICK_LOG names, so
-// bench/run can measure every tick against start + n periods. One write(2)
-// per line: no buffering that could lose the last ticks when the program is killed.
-void logTickEvent(char kind, std::chrono::nanoseconds at)
-{
-    static const int fd = [] {
-        const char* name = std::getenv("NAKSURI_TICK_LOG");
-        return name && *name ? ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-    }();
-    if (fd < 0)
-        return;
-    char line[32];
-    const int length =
-        std::snprintf(line, sizeof line, "%c %lld\n", kind, static_cast<long long>(at.count()));
-    if (length > 0) {
-        [[maybe_unused]] const ssize_t written = ::write(fd, line, size_t(length));
-    }
-}
-
-} // namespace
-#endif // NAKSURI_BENCH_HOOKS
-
 namespace naksuri {
 
 using namespace std::chrono;
@@ -52,9 +21,6 @@ Timer::Timer(QObject* parent, Clock clock) : QObject(parent), m_clock(std::move(
     m_wakeUp.setTimerType(Qt::PreciseTimer);
     m_wakeUp.setSingleShot(true);
     connect(&m_wakeUp, &QTimer::timeout, this, &Timer::runDueTicks);
-#ifdef NAKSURI_BENCH_HOOKS // bench hook: connected first, so it runs before any tick handler
-    connect(this, &Timer::timeout, this, [] { logTickEvent('T', bootClock()); });
-#endif
 }
 
 void Timer::setEnabled(bool enabled)
@@ -64,10 +30,9 @@ void Timer::setEnabled(bool enabled)
     m_enabled = enabled;
     if (enabled) {
         ++m_run;
-        m_due = m_clock() + m_interval;
-#ifdef NAKSURI_BENCH_HOOKS // bench hook: the start the periods are counted from
-        logTickEvent('S', m_due - m_interval);
-#endif
+        const nanoseconds now = m_clock();
+        m_due = now + m_interval;
+        emit started(now);
         scheduleWakeUp();
     } else {
         m_wakeUp.stop();

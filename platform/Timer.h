@@ -42,6 +42,8 @@ public:
     void runDueTicks();
 
 signals:
+    // Enabled: the periods count from `at` on the timer's clock.
+    void started(std::chrono::nanoseconds at);
     void timeout();
 
 private:
