@@ -25,16 +25,17 @@ import wave
 MIB = 1024 * 1024
 TICK_NS = 1_000_000_000
 
-# What the issue asks of the program.
+# What Naksuri promises, each figure's limit with the way the report shows it.
+# The report's target column and its ok/MISSED verdicts both come from here.
 TARGETS = {
-    "tick_max_abs_error_ms": 5.0,
-    "expiry_error_ms": 5.0,
-    "long_drift_ms": 10.0,
-    "startup_ratio": 1.2,
-    "rss_over_bare_mib": 8.0,
-    "large_file_rss_growth_mib": 1.0,
-    "stopped_cpu_s_per_min": 0.01,
-    "alarm_latency_ms": 50.0,
+    "tick_max_abs_error_ms": (5.0, "<= 5 ms"),
+    "expiry_error_ms": (5.0, "<= 5 ms"),
+    "long_drift_ms": (10.0, "<= 10 ms"),
+    "startup_ratio": (1.1, "<= 1.1x"),
+    "rss_over_bare_mib": (8.0, "<= bare + 8"),
+    "large_file_rss_growth_mib": (1.0, "<= 1 MiB"),
+    "stopped_cpu_s_per_min": (0.01, "<= 0.01 s"),
+    "alarm_latency_ms": (50.0, "<= 50 ms"),
 }
 
 
@@ -624,40 +625,51 @@ def verdict(ok):
 def report(results):
     rows = []
 
-    def row(name, value, target, ok):
-        rows.append((name, value, target, verdict(ok) if ok is not None else ""))
+    def row(name, value, target=None, measured=None):
+        """A figure; with a key of TARGETS and the measured value, also its limit
+        and verdict. A figure compared with the bare window passes "<= bare"
+        as target and the comparison's outcome as measured."""
+        if target is None:
+            rows.append((name, value, "", ""))
+        elif target in TARGETS:
+            limit, text = TARGETS[target]
+            rows.append((name, value, text, verdict(measured <= limit)))
+        else:
+            rows.append((name, value, target, verdict(measured)))
 
     if "ticks" in results:
         t = results["ticks"]
         label = f"{t['countdown_s']} s countdown, median of {len(t['runs'])}"
         row(f"tick max |error| ({label})", f"{t['max_abs_error_ms']:.2f} ms (worst {t['worst_abs_error_ms']:.2f})",
-            "<= 5 ms", t["worst_abs_error_ms"] <= TARGETS["tick_max_abs_error_ms"])
-        row("tick p99 jitter", f"{t['p99_jitter_ms']:.2f} ms", "", None)
-        row("expiry error", f"{t['expiry_error_ms']:.2f} ms", "<= 5 ms",
-            abs(t["expiry_error_ms"]) <= TARGETS["expiry_error_ms"])
-        row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms",
-            "<= 10 ms" if t["countdown_s"] >= 3599 else "", abs(t["drift_ms"]) <= TARGETS["long_drift_ms"])
+            "tick_max_abs_error_ms", t["worst_abs_error_ms"])
+        row("tick p99 jitter", f"{t['p99_jitter_ms']:.2f} ms")
+        row("expiry error", f"{t['expiry_error_ms']:.2f} ms", "expiry_error_ms", abs(t["expiry_error_ms"]))
+        # Drift is only meaningful over the whole hour of a --long run.
+        if t["countdown_s"] >= 3599:
+            row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms", "long_drift_ms", abs(t["drift_ms"]))
+        else:
+            row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms")
     if "startup" in results:
         s = results["startup"]
-        row("start-up to painted window", f"{s['naksuri_ms']:.1f} ms vs bare {s['bare_ms']:.1f} ms",
-            "", None)
-        row("start-up ratio", f"{s['ratio']:.2f}x", "<= 1.2x", s["ratio"] <= TARGETS["startup_ratio"])
+        row("start-up to painted window", f"{s['naksuri_ms']:.1f} ms vs bare {s['bare_ms']:.1f} ms")
+        row("start-up ratio", f"{s['ratio']:.2f}x", "startup_ratio", s["ratio"])
     if "memory_idle" in results:
         m = results["memory_idle"]
         row("RSS after 5 s idle", f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
-            "<= bare + 8", m["over_bare_mib"] <= TARGETS["rss_over_bare_mib"])
+            "rss_over_bare_mib", m["over_bare_mib"])
     if "memory_after_countdown" in results:
         m = results["memory_after_countdown"]
+        after_dialog = m["naksuri_after_file_dialog_mib"] - m["bare_mib"]
         row("RSS after file dialog (sound chosen)",
-            f"{m['naksuri_after_file_dialog_mib']:.1f} MiB (+{m['naksuri_after_file_dialog_mib'] - m['bare_mib']:.1f})",
-            "", None)
+            f"{m['naksuri_after_file_dialog_mib']:.1f} MiB (+{after_dialog:.1f})",
+            "rss_over_bare_mib", after_dialog)
         row("RSS after countdown with sound",
             f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
-            "<= bare + 8", m["over_bare_mib"] <= TARGETS["rss_over_bare_mib"])
+            "rss_over_bare_mib", m["over_bare_mib"])
     if "large_file" in results:
         m = results["large_file"]
-        row("RSS growth, 1 GiB sound file", f"{m['growth_mib']:.2f} MiB", "<= 1 MiB",
-            m["growth_mib"] <= TARGETS["large_file_rss_growth_mib"])
+        row("RSS growth, 1 GiB sound file", f"{m['growth_mib']:.2f} MiB", "large_file_rss_growth_mib",
+            m["growth_mib"])
     if "idle" in results:
         i = results["idle"]
         for state in ("stopped", "stopped_unfocused", "running"):
@@ -665,7 +677,7 @@ def report(results):
             label = state.replace("_", ", ")
             if state.startswith("stopped"):
                 row(f"{label}: CPU per minute", f"{n['cpu_s_per_min']:.4f} s (bare {b['cpu_s_per_min']:.4f})",
-                    "<= 0.01 s", n["cpu_s_per_min"] <= TARGETS["stopped_cpu_s_per_min"])
+                    "stopped_cpu_s_per_min", n["cpu_s_per_min"])
             else:
                 row(f"{label}: CPU per 30 s", f"{n['cpu_s_per_30s']:.4f} s (bare {b['cpu_s_per_30s']:.4f})",
                     "<= bare", n["cpu_s_per_30s"] <= b["cpu_s_per_30s"])
@@ -673,15 +685,14 @@ def report(results):
                 f"{n['main_wakeups_per_s']:.2f} (bare {b['main_wakeups_per_s']:.2f})",
                 "<= bare", n["main_wakeups_per_s"] <= b["main_wakeups_per_s"] + 0.1)
             row(f"{label}: wake-ups/s, all threads",
-                f"{n['wakeups_per_s']:.2f} (bare {b['wakeups_per_s']:.2f})", "", None)
+                f"{n['wakeups_per_s']:.2f} (bare {b['wakeups_per_s']:.2f})")
         steady = i["bare_steady_caret_running"]
         row("running: bare with a steady caret (toolkit floor)",
-            f"{steady['main_wakeups_per_s']:.2f} wake-ups/s main, {steady['cpu_s_per_30s']:.4f} s CPU/30 s",
-            "", None)
+            f"{steady['main_wakeups_per_s']:.2f} wake-ups/s main, {steady['cpu_s_per_30s']:.4f} s CPU/30 s")
     if "alarm" in results:
         a = results["alarm"]
         row("alarm latency (after warm-up)", f"{a['median_ms']:.1f} ms median, max {a['max_ms']:.1f}",
-            "<= 50 ms", a["median_ms"] <= TARGETS["alarm_latency_ms"])
+            "alarm_latency_ms", a["median_ms"])
 
     widths = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "")]) for i in range(4)]
     lines = []
