@@ -20,6 +20,8 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     naksuri::installHintTimings(app);
+    // Hints come up once the mouse has rested 300 ms, in every window alike.
+    naksuri::setHintDelay(300);
     naksuri::installCaretBlinkTimeout(app);
     naksuri::installWindowAccessibility();
     QApplication::setApplicationName(QStringLiteral("Naksuri"));

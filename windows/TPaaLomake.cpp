@@ -146,7 +146,6 @@ void TPaaLomake::FormCreate(QObject*)
     m_run.setAaniValittu(false);
     seis->hide();
     alkaa->show();
-    setHintDelay(300);
 }
 
 void TPaaLomake::AlkaaClick(QObject*)
