@@ -1,63 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "Pictures.h"
 
-#include <QImage>
-#include <QString>
+#include "PictureData.h"
 
-// Resources compiled into a static library are only registered when something
-// refers to them, so the pictures register themselves on first use. This must
-// stay outside the namespace: the macro declares a global function.
-static void registerPictures()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(naksuri_pictures);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+#include <QImage>
 
 namespace naksuri {
 
 namespace {
 
-QImage load(const char* name)
+// Wraps the build-time pixels without copying them; Qt copies on the first
+// change, and a pixmap made from it gets its own copy anyway.
+QImage image(const PictureData& picture)
 {
-    registerPictures();
-    return QImage(QStringLiteral(":/naksuri/") + QLatin1String(name))
-        .convertToFormat(QImage::Format_ARGB32);
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
-// Bitmaps with a key colour: whatever colour the bottom-left pixel has becomes
-// transparent everywhere, so the pictures need no alpha of their own.
-QImage loadKeyed(const char* name)
-{
-    QImage image = load(name);
-    if (image.isNull())
-        return image;
-    const QRgb key = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == key)
-                line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
-    return image;
-}
-
-const char* glyphFile(Glyph glyph)
+const PictureData& glyphData(Glyph glyph)
 {
     switch (glyph) {
     case Glyph::Sound:
-        return "glyph_sound.xpm";
+        return pictures::glyphSound;
     case Glyph::Help:
-        return "glyph_help.xpm";
+        return pictures::glyphHelp;
     case Glyph::Start:
-        return "glyph_start.xpm";
+        return pictures::glyphStart;
     case Glyph::Stop:
-        return "glyph_stop.xpm";
+        return pictures::glyphStop;
     }
-    return "glyph_help.xpm";
+    return pictures::glyphHelp;
 }
 
 } // namespace
@@ -65,34 +37,34 @@ const char* glyphFile(Glyph glyph)
 QIcon eggIcon()
 {
     QIcon icon;
-    for (const char* name : {"egg16.xpm", "egg32.xpm", "egg48.xpm"})
-        icon.addPixmap(QPixmap::fromImage(load(name)));
+    for (const PictureData* egg : {&pictures::egg16, &pictures::egg32, &pictures::egg48})
+        icon.addPixmap(QPixmap::fromImage(image(*egg)));
     return icon;
 }
 
 QPixmap glyphBitmap(Glyph glyph)
 {
-    return QPixmap::fromImage(loadKeyed(glyphFile(glyph)));
+    return QPixmap::fromImage(image(glyphData(glyph)));
 }
 
 QPixmap glyphNormal(Glyph glyph)
 {
-    return QPixmap::fromImage(loadKeyed(glyphFile(glyph)).copy(0, 0, 16, 16));
+    return QPixmap::fromImage(image(glyphData(glyph)).copy(0, 0, 16, 16));
 }
 
 QIcon helpWindowIcon()
 {
-    return QIcon(QPixmap::fromImage(load("timer_help.xpm")));
+    return QIcon(QPixmap::fromImage(image(pictures::timerHelp)));
 }
 
 QPixmap programPicture()
 {
-    return QPixmap::fromImage(load("timer_about.xpm"));
+    return QPixmap::fromImage(image(pictures::timerAbout));
 }
 
 QPixmap okPicture()
 {
-    return QPixmap::fromImage(loadKeyed("ok.xpm").copy(0, 0, 18, 18));
+    return QPixmap::fromImage(image(pictures::ok).copy(0, 0, 18, 18));
 }
 
 } // namespace naksuri
