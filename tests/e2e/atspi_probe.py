@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""What a screen reader reads of a running program, for the shell end-to-end
+scripts: one line of key=value pairs per call.
+
+    atspi_probe.py fields PID   the main window's time fields and buttons:
+                                focus=minutes|seconds|other minutes=TEXT
+                                seconds=TEXT selected=TEXT start=0|1 stop=0|1
+    atspi_probe.py tasks TITLE  how many task-list entries the panel
+                                (xfce4-panel) shows with that title: tasks=N
+
+Field texts are given with blanks as "_". The program must run with Qt's
+accessibility bridge on (QT_ACCESSIBILITY=1, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+on a session with an accessibility bus. The first query after the bus has
+started can come back empty, so each query is retried for a few seconds.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+MINUTES = "Anna minuutit"
+SECONDS = "Anna sekunnit"
+START = "K\u00e4ynnist\u00e4"
+STOP = "Pys\u00e4ytt\u00e4\u00e4"
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def app_named(predicate):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and predicate(app):
+            return app
+    return None
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text, text.getText(0, -1)
+
+
+def fields(pid):
+    app = app_named(lambda app: app.get_process_id() == pid)
+    if app is None:
+        return None
+    main = [window for window in app if window is not None and window.name == "Naksuri"]
+    if not main:
+        return None
+    found = {}
+    for node in walk(main[0]):
+        role = node.getRoleName()
+        if role == "text" and node.name in (MINUTES, SECONDS) and showing(node):
+            found[node.name] = node
+        elif role == "push button" and node.name in (START, STOP):
+            found[node.name] = node
+    if len(found) < 4:
+        return None
+    focus, selected = "other", ""
+    for label, name in (("minutes", MINUTES), ("seconds", SECONDS)):
+        if found[name].getState().contains(pyatspi.STATE_FOCUSED):
+            focus = label
+            text, whole = text_of(found[name])
+            if text.getNSelections() > 0:
+                start, end = text.getSelection(0)
+                selected = whole[start:end]
+
+    def shown(text):
+        return text.replace(" ", "_")
+
+    return (f"focus={focus} minutes={shown(text_of(found[MINUTES])[1])} "
+            f"seconds={shown(text_of(found[SECONDS])[1])} selected={shown(selected)} "
+            f"start={int(showing(found[START]))} stop={int(showing(found[STOP]))}")
+
+
+def tasks(title):
+    panel = app_named(lambda app: app.name == "xfce4-panel")
+    if panel is None:
+        return None
+    count = sum(1 for node in walk(panel)
+                if node.getRoleName() == "toggle button" and node.name == title and showing(node))
+    return f"tasks={count}"
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("fields", "tasks"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    probe = (lambda: fields(int(sys.argv[2]))) if sys.argv[1] == "fields" else (
+        lambda: tasks(sys.argv[2]))
+    deadline = time.monotonic() + 10
+    failure = "nothing found"
+    while True:
+        try:
+            result = probe()
+        except Exception as error:  # a node that went away between two reads
+            result, failure = None, error
+        if result is not None:
+            print(result)
+            return 0
+        if time.monotonic() > deadline:
+            print(f"no answer over AT-SPI: {failure}", file=sys.stderr)
+            return 1
+        time.sleep(0.2)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

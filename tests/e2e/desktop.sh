@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The window behaviour on the window manager of the current desktop, checked
+# from outside on the built program: size, centring (also for quick successive
+# starts), stay-on-top over another program, start-up focus, a countdown that
+# expires, the error box, the help window above and the about window below the
+# main window, taskbar entries, minimised windows coming back, and closing.
+# Run on each desktop by `scripts/test --desktops` (scripts/with-desktop
+# --wm NAME --panel); with a panel the task list itself is read over AT-SPI.
+#   desktop.sh PROGRAM
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+
+# A plain ctest would run this once more on its own openbox desktop.
+if [[ -z ${NAKSURI_DESKTOP_MATRIX:-} ]]; then
+    echo "run by scripts/test --desktops"
+    exit 77
+fi
+
+wm=${NAKSURI_WM:-unknown}
+probe=("/usr/bin/python3" "$here/atspi_probe.py")
+passed=0
+failed=()
+pids=()
+launcher=
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The accessibility bus launcher leads its own process group.
+    [[ -n $launcher ]] && kill -- "-$launcher" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# check NAME FUNCTION: runs one check in a subshell; a failing check says why
+# (problem) and the others still run.
+check() {
+    local name=$1 started=$SECONDS said
+    shift
+    if said=$("$@" 2>&1); then
+        passed=$((passed + 1))
+        echo "PASS $name ($((SECONDS - started)) s)"
+    else
+        failed+=("$name")
+        echo "FAIL $name: ${said##*$'\n'}"
+    fi
+}
+problem() {
+    echo "$*" >&2
+    exit 1
+}
+
+# The accessibility bus, unless the session has one already (the panel may
+# have started it).
+a11y_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+if ! a11y_bus_running; then
+    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 &
+    launcher=$!
+    wait_until 100 a11y_bus_running || fail "the accessibility bus did not start"
+fi
+
+# Starts the program with its accessibility bridge on; sets pid and main.
+start_program() {
+    QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" &
+    pid=$!
+    pids+=("$pid")
+    main=$(wait_window "$pid" Naksuri) || fail "no window titled Naksuri appeared"
+}
+
+fields() { "${probe[@]}" fields "$pid"; }
+# Polls up to 10 s until the fields read over AT-SPI hold every key=value given.
+wait_fields() {
+    local now want ok
+    for _ in $(seq 20); do
+        now=$(fields) || now=
+        ok=1
+        for want in "$@"; do [[ " $now " == *" $want "* ]] || ok=; done
+        [[ -n $ok ]] && return 0
+        sleep 0.3
+    done
+    problem "fields read '$now', expected $*"
+}
+
+# The outer frame is centred on the screen: (screen - outer) / 2, remainders dropped.
+centred() {
+    read_geometry "$1" || return 1
+    ((ox == (sw - ow) / 2 && oy == (sh - oh) / 2))
+}
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
+
+size_and_centre() {
+    wait_until 50 centred "$main" || { read_geometry "$main" || true; problem \
+        "outer frame ${ow:-?}x${oh:-?} at ${ox:-?},${oy:-?}, not centred at $(((sw - ${ow:-0}) / 2)),$(((sh - ${oh:-0}) / 2))"; }
+    ((w == 113 && h == 20)) || problem "client area ${w}x${h}, not 113x20 (frame $fl,$fr,$ft,$fb)"
+}
+
+starts_active() {
+    wait_until 50 test "$(active_window)" = "$main" || problem "the main window is not active"
+    has_state "$main" _NET_WM_STATE_ABOVE || problem "the main window is not stay-on-top"
+    wait_fields focus=minutes minutes=00 seconds=00 selected=00 start=1 stop=0
+}
+
+countdown_expires() {
+    # A digit typed over the selected "00" replaces both positions (the
+    # accessible text leaves out the trailing blank).
+    xdotool type 0
+    wait_fields focus=minutes minutes=0
+    xdotool key Return
+    wait_fields focus=seconds minutes=00
+    xdotool type 2
+    xdotool key Return
+    wait_fields start=0 stop=1
+    wait_fields seconds=01
+    wait_fields minutes=00 seconds=00 start=1 stop=0
+}
+
+above_other_program() {
+    xlogo &
+    other_pid=$!
+    trap 'kill $other_pid 2>/dev/null || true' EXIT
+    local other=
+    for _ in $(seq 100); do
+        other=$(xdotool search --onlyvisible --class '^xlogo$' 2>/dev/null | head -n1) && [[ -n $other ]] && break
+        sleep 0.1
+    done
+    [[ -n $other ]] || problem "xlogo did not appear"
+    xdotool windowactivate --sync "$other" 2>/dev/null || true
+    wait_until 50 test "$(active_window)" = "$other" || problem "could not activate xlogo"
+    wait_until 30 stacked_above "$main" "$other" || problem "xlogo covers the main window"
+    has_state "$main" _NET_WM_STATE_ABOVE || problem "the main window lost stay-on-top"
+    kill "$other_pid"
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    wait_until 50 test "$(active_window)" = "$main" || problem "could not activate the main window again"
+}
+
+error_box() {
+    wait_fields focus=minutes
+    xdotool type x
+    local box=
+    for _ in $(seq 100); do
+        box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Naksuri$' 2>/dev/null |
+            grep -vx "$main" | head -n1) && [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || problem "no error box after a refused character"
+    wait_until 30 stacked_above "$box" "$main" || problem "the error box is below the main window"
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_until 50 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" ||
+        problem "the error box did not close"
+    wait_until 50 has_state "$main" _NET_WM_STATE_ABOVE || problem "not stay-on-top after the box"
+    wait_until 50 test "$(active_window)" = "$main" || problem "the main window is not active after the box"
+    wait_fields focus=minutes minutes=00
+}
+
+# The help window's outer bottom edge 4 px above the main window's outer top
+# edge, the about window's outer top 4 px below its outer bottom, left edges
+# aligned; each from its own frame.
+help_placed() {
+    read_geometry "$help" || return 1
+    local hx=$ox hy=$oy hh=$oh
+    read_geometry "$main" || return 1
+    ((hx == ox && hy + hh + 4 == oy))
+}
+about_placed() {
+    read_geometry "$about" || return 1
+    local ax=$ox ay=$oy
+    read_geometry "$main" || return 1
+    ((ax == ox && ay == oy + oh + 4))
+}
+describe_placement() {
+    local what=$1 window=$2 gx gy gh
+    read_geometry "$window" || { echo "$what not framed"; return; }
+    gx=$ox gy=$oy gh=$oh
+    read_geometry "$main" || true
+    echo "$what outer frame ${gx},${gy} (height $gh, frame $fl,$fr,$ft,$fb), main outer ${ox},${oy} height $oh"
+}
+no_taskbar_entry() {
+    has_state "$1" _NET_WM_STATE_SKIP_TASKBAR && has_state "$1" _NET_WM_STATE_SKIP_PAGER
+}
+
+help_above() {
+    xdotool key F1
+    help=$(wait_window "$pid" 'Naksurin ohje') || problem "F1 opened no help window"
+    wait_until 50 help_placed || problem "$(describe_placement help "$help")"
+    wait_until 30 test "$(active_window)" = "$main" || problem "the main window lost the activation to help"
+    wait_fields focus=minutes
+    no_taskbar_entry "$help" || problem "help window lacks skip-taskbar/skip-pager: $(xprop -id "$help" _NET_WM_STATE)"
+}
+
+about_below() {
+    # "Tietoja" lies at 120,104 (49x25) in the help window.
+    xdotool mousemove --window "$help" 144 116 click 1
+    about=$(wait_window "$pid" Tietoja) || problem "\"Tietoja\" opened no about window"
+    wait_until 50 about_placed || problem "$(describe_placement about "$about")"
+    no_taskbar_entry "$about" || problem "about window lacks skip-taskbar/skip-pager: $(xprop -id "$about" _NET_WM_STATE)"
+}
+
+one_task_entry() {
+    ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
+    if xdotool search --onlyvisible --classname '^xfce4-panel$' >/dev/null 2>&1; then
+        local tasks
+        for _ in $(seq 20); do
+            tasks=$("${probe[@]}" tasks Naksuri) || tasks=
+            [[ $tasks == tasks=1 ]] && return 0
+            sleep 0.3
+        done
+        problem "the panel's task list shows '${tasks:-nothing}' entries titled Naksuri, not 1"
+    fi
+}
+
+minimised_come_back() {
+    xdotool windowminimize --sync "$help" 2>/dev/null || xdotool windowminimize "$help"
+    wait_until 50 sh -c "! xwininfo -id $help | grep -q IsViewable" || problem "help did not minimise"
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key F1
+    wait_until 50 on_screen "$help" || problem "a minimised help window did not come back on F1"
+    wait_until 50 help_placed || problem "$(describe_placement "help after minimising" "$help")"
+
+    xdotool windowminimize "$about"
+    wait_until 50 sh -c "! xwininfo -id $about | grep -q IsViewable" || problem "about did not minimise"
+    xdotool mousemove --window "$help" 144 116 click 1
+    wait_until 50 on_screen "$about" || problem "a minimised about window did not come back on \"Tietoja\""
+    wait_until 50 about_placed || problem "$(describe_placement "about after minimising" "$about")"
+
+    # What a task list does when its entry is clicked.
+    xdotool windowminimize "$main"
+    wait_until 50 sh -c "! xwininfo -id $main | grep -q IsViewable" || problem "main did not minimise"
+    xdotool windowactivate "$main" 2>/dev/null || true
+    wait_until 50 on_screen "$main" || problem "a minimised main window did not come back when activated"
+}
+
+close_ends() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key alt+F4
+    wait_until 50 sh -c "! kill -0 $pid 2>/dev/null" || problem "still running after the main window was closed"
+}
+
+# Several programs started at once are each centred by their outer frame.
+quick_starts() {
+    local starts=() windows=() p window
+    for _ in 1 2 3 4; do
+        "$program" &
+        starts+=($!)
+    done
+    trap 'kill ${starts[*]} 2>/dev/null || true' EXIT
+    for p in "${starts[@]}"; do
+        window=$(wait_window "$p" Naksuri) || problem "a quick start showed no window"
+        windows+=("$window")
+    done
+    for window in "${windows[@]}"; do
+        wait_until 50 centred "$window" || { read_geometry "$window" || true; problem \
+            "a quick start's outer frame ${ow:-?}x${oh:-?} is at ${ox:-?},${oy:-?}, not $(((sw - ${ow:-0}) / 2)),$(((sh - ${oh:-0}) / 2))"; }
+        ((w == 113 && h == 20)) || problem "a quick start's client area is ${w}x${h}"
+    done
+    for p in "${starts[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+
+began=$SECONDS
+start_program
+check "size and centre" size_and_centre
+check "starts active, minutes field focused with 00 selected" starts_active
+check "countdown 0:02 runs and expires" countdown_expires
+check "stays above another program's active window" above_other_program
+check "error box above; then stay-on-top and focus back" error_box
+check "F1: help 4 px above, main keeps the focus" help_above
+help=$(find_window "$pid" 'Naksurin ohje')
+if [[ -n $help ]]; then
+    check "Tietoja: about 4 px below" about_below
+    about=$(find_window "$pid" Tietoja)
+    check "one taskbar entry" one_task_entry
+    [[ -n $about ]] && check "minimised windows come back" minimised_come_back
+fi
+check "closing the main window ends the program" close_ends
+if ! kill -0 "$pid" 2>/dev/null && ! wait "$pid"; then
+    failed+=("clean exit")
+    echo "FAIL clean exit: the program exited with a failure status"
+fi
+check "quick successive starts centred" quick_starts
+
+echo "desktop $wm: $passed passed, ${#failed[@]} failed in $((SECONDS - began)) s"
+((${#failed[@]} == 0))
