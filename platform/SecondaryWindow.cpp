@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "SecondaryWindow.h"
 
+#include "TaskbarEntry.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace naksuri {
 
@@ -62,6 +65,14 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event)
+{
+    // Sent just before the native window is mapped, when its state is still ours to set.
+    if (!event->spontaneous())
+        leaveOutOfTaskbar(*this);
+    QWidget::showEvent(event);
 }
 
 } // namespace naksuri

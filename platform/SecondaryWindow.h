@@ -27,6 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the window out of task lists and pagers: the program has one entry.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPushButton* m_defaultButton = nullptr;

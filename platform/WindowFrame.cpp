@@ -97,6 +97,38 @@ void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place
     poll->start();
 }
 
+void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
+                     std::function<QPoint(QSize outer)> place)
+{
+    const QMargins own = frameMargins(window);
+    const QMargins frame = own.isNull() ? plannedFrame : own;
+    moveOuterFrameTo(window, place(window.size().grownBy(frame)), frame);
+
+    // One waiting placement per window: opening a window again and again must
+    // not pile up timers.
+    static const QString name = QStringLiteral("naksuri-own-frame-placement");
+    auto* poll = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
+    if (!poll) {
+        poll = new QTimer(&window);
+        poll->setObjectName(name);
+        poll->setInterval(20);
+    }
+    poll->disconnect();
+    // A window manager may take seconds to frame a window on a busy machine;
+    // with none there is no frame at all, and the poll gives up after 10 s.
+    QObject::connect(poll, &QTimer::timeout, &window,
+                     [&window, poll, place = std::move(place), tries = 0]() mutable {
+                         const QMargins framed =
+                             window.isVisible() ? frameMargins(window) : QMargins();
+                         if (framed.isNull() && ++tries < 500)
+                             return;
+                         poll->stop();
+                         if (!framed.isNull())
+                             moveOuterFrameTo(window, place(window.size().grownBy(framed)), framed);
+                     });
+    poll->start();
+}
+
 Qt::WindowFlags toolWindowFlags()
 {
     return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;

@@ -35,6 +35,15 @@ void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame);
 // gets the outer size and gives the frame's top-left corner.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place);
 
+// Places a window by its outer frame: now with `plannedFrame` (for a window
+// that is not framed yet, as before it is shown), and once more by its own
+// frame as soon as it is shown and the window manager has framed it: window
+// managers give windows of different kinds title bars of different heights.
+// `place` gets the outer size and gives the frame's top-left corner. A later
+// call replaces an earlier one that is still waiting for the frame.
+void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
+                     std::function<QPoint(QSize outer)> place);
+
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.
 Qt::WindowFlags toolWindowFlags();

@@ -84,9 +84,10 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
 
 void TAboutBox::placeBelow()
 {
-    const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
-    moveOuterFrameTo(*this, {main.left(), main.bottom() + 1 + 4},
-                     plannedFrameMargins(*this, m_mainWindow));
+    placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize) {
+        const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
+        return QPoint(main.left(), main.bottom() + 1 + 4);
+    });
 }
 
 void TAboutBox::OKButtonClick(QObject*)

@@ -213,6 +213,10 @@ void TPaaLomake::HelpClick(QObject*)
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m_ohjet->show();
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    } else if (m_ohjet->isMinimized()) {
+        // Some window managers draw a minimise box the window did not ask
+        // for; a window minimised with it counts as open and must come back.
+        m_ohjet->showNormal();
     }
     setStayOnTop(*this, true);
     reenterField(TimeField::Minutes);

@@ -138,10 +138,12 @@ Tohjet::Tohjet(QWidget& mainWindow)
 
 void Tohjet::placeAbove()
 {
-    const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
-    const QMargins frame = plannedFrameMargins(*this, m_mainWindow);
-    const int outerHeight = frame.top() + height() + frame.bottom();
-    moveOuterFrameTo(*this, {main.left(), main.top() - outerHeight - 4}, frame);
+    // Until this window is framed its frame is planned from the main window's;
+    // once it is, its own title bar height counts.
+    placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize outer) {
+        const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
+        return QPoint(main.left(), main.top() - outer.height() - 4);
+    });
 }
 
 void Tohjet::BitBtn1Click(QObject*)
@@ -170,6 +172,10 @@ void Tohjet::Button1Click(QObject*)
         m_aboutBox->show();
         m_aboutBox->activateWindow();
         m_aboutBox->OKButton->setFocus(Qt::OtherFocusReason);
+    } else if (m_aboutBox->isMinimized()) {
+        // Minimised with a box some window managers add: it counts as open
+        // and comes back at its new place.
+        m_aboutBox->showNormal();
     }
 }
 
