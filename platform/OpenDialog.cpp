@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <malloc.h>
 
@@ -67,6 +68,22 @@ protected:
     }
 };
 
+// Qt's file dialog reads its history, last folder and view from the user's settings
+// (QtProject.conf) when it is made, and writes them back whenever one is destroyed. This program
+// keeps nothing between runs, so Qt's settings are pointed at /dev/null, which is no folder:
+// nothing is found there, and a write gives up before it creates any file or folder. The program
+// has no settings of its own that this could take away.
+void keepNothingBetweenRuns()
+{
+    static const bool done = [] {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 // Turns "Description|pattern|..." pairs into Qt's "Description (pattern)" name filters.
 QStringList nameFilters(const QStringList& parts)
 {
@@ -101,6 +118,7 @@ bool OpenDialog::execute()
         QPixmapCache::clear();
         malloc_trim(0);
     });
+    keepNothingBetweenRuns();
     SoundFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,19 +1,65 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Starts the program on the current X display and checks it from outside, the
-# way the window manager and the user see it: title, size, centring,
-# stay-on-top, keys typed with xdotool, and that closing it ends the program.
+# way the window manager, a screen reader and the user see it: title, size,
+# centring, stay-on-top, a sound chosen in the file dialog, a countdown typed
+# with xdotool that runs and expires (its fields read over AT-SPI), the error
+# box, that closing it ends the program, and that the run saved nothing.
 set -euo pipefail
 program=$1
-source "$(dirname "$0")/common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+probe=("/usr/bin/python3" "$here/atspi_probe.py")
 
-"$program" &
+# A home of its own, empty: the program keeps nothing between runs, so it must
+# still be empty when the program has ended.
+home=$(mktemp -d /tmp/naksuri-home.XXXXXX)
+sounds=$(mktemp -d /tmp/naksuri-sounds.XXXXXX)
+pid=
+launcher=
+cleanup() {
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    # The accessibility bus launcher leads its own process group.
+    [[ -n $launcher ]] && kill -- "-$launcher" 2>/dev/null || true
+    rm -rf "$home" "$sounds"
+}
+trap cleanup EXIT
+
+# A quarter second of a 440 Hz tone, 16-bit mono at 16 kHz.
+/usr/bin/python3 - "$sounds/tone.wav" <<'PY'
+import math, struct, sys
+rate, frames = 16000, 4000
+data = b"".join(struct.pack("<h", int(16383 * math.sin(2 * math.pi * 440 * f / rate)))
+                for f in range(frames))
+fmt = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+with open(sys.argv[1], "wb") as out:
+    out.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<I", 16)
+              + fmt + b"data" + struct.pack("<I", len(data)) + data)
+PY
+
+# The fields are read as a screen reader reads them, over the accessibility bus.
+a11y_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+if ! a11y_bus_running; then
+    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 &
+    launcher=$!
+    for _ in $(seq 100); do a11y_bus_running && break; sleep 0.1; done
+    a11y_bus_running || fail "the accessibility bus did not start"
+fi
+
+# The sound system's client key is the session's, as on a desktop where the
+# sound server runs: without one, the PulseAudio client library would create
+# it in the empty home the first time the alarm plays.
+head -c 256 /dev/urandom >"$sounds/pulse-cookie"
+HOME=$home XDG_CONFIG_HOME=$home/config PULSE_COOKIE=$sounds/pulse-cookie \
+    QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --limit 1 --pid "$pid" --name '^Naksuri$' 2>/dev/null | head -n1) && [[ -n $window ]] && break
+    window=$(xdotool search --all --onlyvisible --limit 1 --pid "$pid" --name '^Naksuri$' 2>/dev/null | head -n1) && [[ -n $window ]] && break
     sleep 0.1
 done
 [[ -n $window ]] || fail "no window titled Naksuri appeared"
@@ -44,29 +90,86 @@ done
 
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not stay-on-top"
 
-# Type a countdown as a user would and let it expire; the program must live on.
+# The sound button (20x20 at 72,0 of the client area) opens Qt's file dialog,
+# titled "Open". Prints the dialog's window once it is shown.
+open_sound_dialog() {
+    local dialog
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    # Then away again, so that no hint window comes up over the button.
+    xdotool mousemove --window "$window" 82 10 click 1 mousemove 0 0
+    for _ in $(seq 100); do
+        dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Open$' 2>/dev/null | head -n1)
+        [[ -n $dialog ]] && { echo "$dialog"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_dialog_closed() {
+    for _ in $(seq 100); do
+        xdotool search --all --onlyvisible --pid "$pid" --name '^Open$' >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Cancelled once, then a sound chosen by typing its name.
+dialog=$(open_sound_dialog) || fail "the sound button opened no file dialog"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key Escape
+wait_dialog_closed || fail "Esc did not cancel the file dialog"
+dialog=$(open_sound_dialog) || fail "the sound button opened no file dialog the second time"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key ctrl+a
+xdotool type --delay 20 "$sounds/tone.wav"
+xdotool key Return
+wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
+
+# Polls the fields over AT-SPI, up to about 10 s, until they hold every
+# key=value given (see atspi_probe.py); says what they held last otherwise.
+fields=
+wait_fields() {
+    local want
+    for _ in $(seq 40); do
+        fields=$("${probe[@]}" fields "$pid" 2>/dev/null) || fields=
+        for want in "$@"; do
+            [[ " $fields " == *" $want "* ]] || continue 2
+        done
+        return 0
+    done
+    return 1
+}
+
+# Type a countdown as a user would: it runs, then expires with the fields at
+# 00 and 00 and the start button back in place of the stop button.
+wait_fields start=1 stop=0 || fail "the fields cannot be read over AT-SPI: $fields"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool type --delay 50 "00"
 xdotool key Return
-xdotool type --delay 50 "02"
+xdotool type --delay 50 "03"
 xdotool key Return
-sleep 3
-kill -0 "$pid" 2>/dev/null || fail "program ended during a countdown"
+wait_fields stop=1 start=0 || fail "the countdown did not start: $fields"
+wait_fields minutes=00 seconds=00 start=1 stop=0 || fail "the countdown did not expire: $fields"
+kill -0 "$pid" 2>/dev/null || fail "program ended at the countdown's end"
 
 # A refused character opens the error box, a transient window titled Naksuri.
 xdotool type "x"
 box=
 for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --pid "$pid" --name '^Naksuri$' 2>/dev/null | grep -v "^$window\$" | head -n1) && [[ -n $box ]] && break
+    box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Naksuri$' 2>/dev/null | grep -v "^$window\$" | head -n1) && [[ -n $box ]] && break
     sleep 0.1
 done
 [[ -n $box ]] || fail "no error box after a refused character"
 xdotool key Return
 for _ in $(seq 50); do
-    xdotool search --onlyvisible --pid "$pid" --name "^Naksuri$" 2>/dev/null | grep -qv "^$window\$" || break
+    xdotool search --all --onlyvisible --pid "$pid" --name "^Naksuri$" 2>/dev/null | grep -qv "^$window\$" || break
     sleep 0.1
 done
 
 # Closing the main window ends the program at once.
 close_and_expect_end "$pid" "$window"
+pid=
+
+# Nothing was saved: no dialog history, last folder or view state.
+saved=$(find "$home" -type f)
+[[ -z $saved ]] || fail "the run left files behind: $saved"
 echo "1 passed, 0 failed"
