@@ -68,7 +68,19 @@ QMargins plannedFrameMargins(const QWidget& window, const QWidget& framedSibling
 
 QRect outerGeometry(const QWidget& window, QMargins frame)
 {
-    return window.geometry().marginsAdded(frame);
+    QRect client = window.geometry();
+    // A window manager may give a window another size than it asked for
+    // (KWin never makes a framed window lower than its frame): the size that
+    // counts is the one on screen, which Qt's fixed-size widget does not take.
+    xcb_connection_t* connection = x11Connection();
+    if (connection && window.testAttribute(Qt::WA_WState_Created) && window.isVisible()) {
+        xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, xcb_window_t(window.winId())), nullptr);
+        if (reply)
+            client.setSize(QSize(reply->width, reply->height));
+        std::free(reply);
+    }
+    return client.marginsAdded(frame);
 }
 
 void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame)
@@ -76,37 +88,66 @@ void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame)
     window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
 }
 
+namespace {
+
+// The client rectangle as the X server has it, in screen coordinates; null off
+// X11 or while the window is not shown.
+QRect nativeClientRect(const QWidget& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+        return {};
+    const auto id = xcb_window_t(window.winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_geometry_reply_t* size =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    QRect rect;
+    if (size && origin)
+        rect = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+    std::free(size);
+    std::free(origin);
+    return rect;
+}
+
+// Places the window once; true when the X server has it there already.
+bool placeOnce(QWidget& window, QMargins frame, const std::function<QPoint(QSize)>& place)
+{
+    const QPoint target =
+        place(outerGeometry(window, frame).size()) + QPoint(frame.left(), frame.top());
+    const QRect native = nativeClientRect(window);
+    if (!native.isNull() && native.topLeft() == target)
+        return true;
+    if (window.geometry().topLeft() != target || native.isNull()) {
+        window.setGeometry(QRect(target, window.size()));
+    } else if (xcb_connection_t* connection = x11Connection()) {
+        // Qt believes the window is there while the window manager put it
+        // elsewhere (KWin placing a window it is still taking over): ask again.
+        const uint32_t position[] = {uint32_t(target.x()), uint32_t(target.y())};
+        xcb_configure_window(connection, xcb_window_t(window.winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        xcb_flush(connection);
+    }
+    return false;
+}
+
+} // namespace
+
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place)
 {
-    auto apply = [&window, place] {
-        const QMargins frame = frameMargins(window);
-        moveOuterFrameTo(window, place(window.size().grownBy(frame)), frame);
-    };
-    apply();
-    // A busy machine can take seconds to frame a window; without a window
-    // manager there is no frame at all, and the poll gives up after 10 s.
-    auto* poll = new QTimer(&window);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, apply, tries = 0]() mutable {
-        if (!frameMargins(window).isNull() || ++tries >= 500) {
-            poll->stop();
-            poll->deleteLater();
-            apply();
-        }
-    });
-    poll->start();
+    placeByOwnFrame(window, frameMargins(window), std::move(place));
 }
 
 void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
                      std::function<QPoint(QSize outer)> place)
 {
     const QMargins own = frameMargins(window);
-    const QMargins frame = own.isNull() ? plannedFrame : own;
-    moveOuterFrameTo(window, place(window.size().grownBy(frame)), frame);
+    placeOnce(window, own.isNull() ? plannedFrame : own, place);
 
     // One waiting placement per window: opening a window again and again must
     // not pile up timers.
-    static const QString name = QStringLiteral("naksuri-own-frame-placement");
+    static const QString name = QStringLiteral("naksuri-frame-placement");
     auto* poll = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
     if (!poll) {
         poll = new QTimer(&window);
@@ -114,18 +155,17 @@ void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
         poll->setInterval(20);
     }
     poll->disconnect();
-    // A window manager may take seconds to frame a window on a busy machine;
-    // with none there is no frame at all, and the poll gives up after 10 s.
-    QObject::connect(poll, &QTimer::timeout, &window,
-                     [&window, poll, place = std::move(place), tries = 0]() mutable {
-                         const QMargins framed =
-                             window.isVisible() ? frameMargins(window) : QMargins();
-                         if (framed.isNull() && ++tries < 500)
-                             return;
-                         poll->stop();
-                         if (!framed.isNull())
-                             moveOuterFrameTo(window, place(window.size().grownBy(framed)), framed);
-                     });
+    // Until the window is shown and framed, and stands where it belongs by the
+    // X server's account. A window manager may take seconds to frame a window
+    // on a busy machine; with none there is no frame at all, and the poll
+    // gives up after 10 s.
+    QObject::connect(
+        poll, &QTimer::timeout, &window,
+        [&window, poll, place = std::move(place), tries = 0]() mutable {
+            const QMargins framed = window.isVisible() ? frameMargins(window) : QMargins();
+            if ((!framed.isNull() && placeOnce(window, framed, place)) || ++tries >= 500)
+                poll->stop();
+        });
     poll->start();
 }
 

@@ -30,15 +30,17 @@ QRect outerGeometry(const QWidget& window, QMargins frame);
 // windows and leaves stacking order and activation alone.
 void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame);
 
-// Places a just-shown window by its outer frame: now, and once more as soon as
-// the window manager has framed it (until then the frame is unknown). `place`
-// gets the outer size and gives the frame's top-left corner.
+// Places a just-shown window by its outer frame: now, and again as soon as the
+// window manager has framed it (until then the frame is unknown), until it
+// stands there. `place` gets the outer size and gives the frame's top-left
+// corner.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place);
 
 // Places a window by its outer frame: now with `plannedFrame` (for a window
 // that is not framed yet, as before it is shown), and once more by its own
-// frame as soon as it is shown and the window manager has framed it: window
-// managers give windows of different kinds title bars of different heights.
+// frame as soon as it is shown and the window manager has framed it, until
+// it stands there: window managers give windows of different kinds title bars
+// of different heights.
 // `place` gets the outer size and gives the frame's top-left corner. A later
 // call replaces an earlier one that is still waiting for the frame.
 void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
