@@ -3,6 +3,7 @@
 
 #include "EMCIDeviceError.h"
 #include "PcmStream.h"
+#include "SinkFormat.h"
 #include "SoundFile.h"
 
 #include <QAudioDevice>
@@ -21,36 +22,26 @@ constexpr int drainPollMs = 10;
 // Beyond the sink's own buffer, how long the end may take before it is assumed.
 constexpr qint64 drainSlackUSecs = 500'000;
 
-QAudioFormat outputFormat(const QAudioDevice& device, const SoundFile& file)
-{
-    QAudioFormat format;
-    format.setSampleRate(file.sampleRate());
-    format.setChannelCount(file.channels());
-    for (const auto sampleFormat : {QAudioFormat::Int16, QAudioFormat::Float}) {
-        format.setSampleFormat(sampleFormat);
-        if (device.isFormatSupported(format))
-            return format;
-    }
-    // The stream converts to whatever the device likes best.
-    const QAudioFormat preferred = device.preferredFormat();
-    if (preferred.isValid())
-        return preferred;
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
+// Why the sink failed, to follow "the alarm cannot be played:" or "the alarm broke off:".
 QString sinkErrorText(QAudio::Error error)
 {
     switch (error) {
     case QAudio::OpenError:
-        return QStringLiteral("Äänilaitetta ei voi avata.");
+        return QStringLiteral("äänilaite ei avaudu.");
     case QAudio::IOError:
-        return QStringLiteral("Äänilaitteelle kirjoittaminen epäonnistui.");
+        return QStringLiteral("äänilaitteelle kirjoittaminen epäonnistui.");
     case QAudio::FatalError:
-        return QStringLiteral("Äänilaite ei ole käytettävissä (äänipalvelin puuttuu?).");
+        return QStringLiteral("äänilaite ei ole käytettävissä (äänipalvelin puuttuu?).");
     default:
-        return QStringLiteral("Äänilaitteen tuntematon virhe.");
+        return QStringLiteral("äänilaitteen tuntematon virhe.");
     }
+}
+
+// A play that cannot start: the user relies on the alarm, so this is said out loud.
+[[noreturn]] void cannotPlay(const QString& reason)
+{
+    throw EMCIDeviceError(
+        QStringLiteral("Hälytysääntä ei voi soittaa: %1").arg(reason).toStdString());
 }
 
 } // namespace
@@ -144,24 +135,20 @@ void MediaPlayer::play()
         d->position = 0;
     d->lastError.clear();
 
-    if (!d->file->seek(d->position)) {
-        d->lastError = QStringLiteral("Äänitiedostossa ei voi siirtyä.");
-        return;
-    }
+    if (!d->file->seek(d->position))
+        cannotPlay(QStringLiteral("äänitiedostossa ei voi siirtyä."));
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        d->lastError = QStringLiteral("Äänilaitetta ei löydy.");
-        return;
-    }
-    const QAudioFormat format = outputFormat(device, *d->file);
+    if (device.isNull())
+        cannotPlay(QStringLiteral("äänilaitetta ei löydy (äänipalvelin puuttuu?)."));
+    const QAudioFormat format = sinkFormat(device, d->file->sampleRate(), d->file->channels());
     d->stream = std::make_unique<PcmStream>(*d->file, d->position, format);
     d->stream->open(QIODevice::ReadOnly);
     d->sink = std::make_unique<QAudioSink>(device, format);
     d->sink->start(d->stream.get());
     if (d->sink->error() != QAudio::NoError || d->sink->state() == QAudio::StoppedState) {
-        d->lastError = sinkErrorText(d->sink->error());
+        const QAudio::Error error = d->sink->error();
         d->releaseSink();
-        return;
+        cannotPlay(sinkErrorText(error));
     }
     d->playStart = d->position;
 
@@ -174,7 +161,10 @@ void MediaPlayer::play()
             if (generation != d->generation || !d->sink)
                 return;
             if (state == QAudio::StoppedState && d->sink->error() != QAudio::NoError) {
-                d->lastError = sinkErrorText(d->sink->error());
+                // Halfway through, the sound just stops: the alarm has been heard starting,
+                // and no handler is running that could report it.
+                d->lastError =
+                    QStringLiteral("Hälytysääni katkesi: %1").arg(sinkErrorText(d->sink->error()));
                 d->position = position();
                 d->releaseSink();
             } else if (state == QAudio::IdleState && !d->draining) {

@@ -9,8 +9,10 @@ namespace naksuri {
 
 // Plays one sound file at a time without blocking the event loop. The file is
 // decoded by libsndfile and streamed to the default audio output, never loaded
-// whole. Failures to open raise EMCIDeviceError with a readable text; failures
-// while playing (no sound server, device lost) are remembered, not raised.
+// whole, in a format the output can take whatever the file declares. Failures
+// to open or to start playing (no sound server, the device refuses) raise
+// EMCIDeviceError with a readable text; a sound that fails once it plays (the
+// device is lost) stops, and the failure is only remembered.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     void open();
     // From the current position to the end, returning at once. At the end it
     // rewinds first; while still playing it goes on. Throws EMCIDeviceError
-    // "No MCI device open" when nothing is open.
+    // "No MCI device open" when nothing is open, and when the sound cannot be
+    // started; the file stays open either way.
     void play();
     void close();
 
@@ -35,7 +38,7 @@ public:
     bool isPlaying() const;
     qint64 position() const; // frames
     qint64 length() const;   // frames
-    // The last failure of play or of the audio output, empty when none.
+    // Why the last play broke off once started, empty when it did not.
     QString lastError() const;
 
 private:

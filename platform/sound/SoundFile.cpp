@@ -65,15 +65,26 @@ SoundFile::SoundFile(const QString& fileName)
     SF_INFO sfInfo{};
     m_file = sf_open_fd(m_fd, SFM_READ, &sfInfo, SF_FALSE);
     if (!m_file) {
-        // libsndfile's own text ("Format not recognised.") says what is wrong.
+        // libsndfile's own text ("Format not recognised.") says what is wrong; on its own some of
+        // its texts ("Internal error : ...") would not say that the file was refused.
         const QString text = QString::fromUtf8(sf_strerror(nullptr));
         ::close(m_fd);
-        fail(text);
+        fail(QStringLiteral("Tiedostoa %1 ei voi soittaa: %2").arg(quoted(fileName), text));
     }
-    if (sfInfo.frames <= 0 || sfInfo.channels <= 0 || sfInfo.samplerate <= 0) {
+    if (sfInfo.frames <= 0 || sfInfo.channels <= 0) {
         sf_close(m_file);
         ::close(m_fd);
         fail(QStringLiteral("Tiedostossa %1 ei ole ääntä.").arg(quoted(fileName)));
+    }
+    if (sfInfo.samplerate < minRate || sfInfo.samplerate > maxRate) {
+        sf_close(m_file);
+        ::close(m_fd);
+        fail(QStringLiteral("Tiedoston %1 näytteenottotaajuutta %2 Hz ei voi soittaa: "
+                            "taajuuden pitää olla %3–%4 Hz.")
+                 .arg(quoted(fileName))
+                 .arg(quint32(sfInfo.samplerate)) // as the header holds it, never negative
+                 .arg(minRate)
+                 .arg(maxRate));
     }
     m_frames = sfInfo.frames;
     m_channels = sfInfo.channels;

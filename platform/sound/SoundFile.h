@@ -9,11 +9,18 @@ struct sf_private_tag; // libsndfile's SNDFILE
 namespace naksuri {
 
 // One sound file opened for reading through libsndfile. The constructor only
-// accepts an existing, readable regular file holding at least one frame, and
-// throws EMCIDeviceError with a readable text otherwise.
+// accepts an existing, readable regular file holding at least one frame at a
+// rate from minRate to maxRate, and throws EMCIDeviceError with a readable text
+// otherwise.
 class SoundFile
 {
 public:
+    // Outside these rates a file is no sound anyone can hear: at 1 Hz a few
+    // hundred bytes would play for hours, at a billion hertz a whole file passes
+    // in a microsecond.
+    static constexpr int minRate = 1000;
+    static constexpr int maxRate = 768000;
+
     explicit SoundFile(const QString& fileName);
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a chosen sound file: opening it through the media player and
-// decoding it the way the audio sink pulls it must end (with a sound or an
-// EMCIDeviceError), never crash, hang or leak. No audio output is touched.
+// Any bytes as a chosen sound file: opening it through the media player,
+// choosing the format the audio sink gets for it, and decoding it the way the
+// sink pulls it must end (with a sound or an EMCIDeviceError), never crash,
+// hang or leak, and the sink must only ever get a format it can play. No audio
+// output is touched.
 #include "EMCIDeviceError.h"
 #include "MediaPlayer.h"
 #include "PcmStream.h"
+#include "SinkFormat.h"
 #include "SoundFile.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QCoreApplication>
 #include <QDir>
@@ -110,11 +114,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(player.isOpen() && player.length() > 0, "an open device without frames");
     player.close();
 
-    // Decoded as the sink would pull it: in the file's own format, and converted
-    // to the usual desktop formats (rate, channel mapping, sample type).
+    // The format the sink would get, here without a device: whatever the file
+    // declares, one that Qt's audio output can run (its 20 ms period never
+    // without frames) and that the stream can write.
     naksuri::SoundFile file(g_path);
+    const QAudioFormat chosen =
+        naksuri::sinkFormat(QAudioDevice(), file.sampleRate(), file.channels());
+    check(chosen.isValid() && chosen.bytesPerFrame() > 0, "the sink would get no valid format");
+    check(chosen.sampleRate() >= naksuri::minSinkRate &&
+              chosen.sampleRate() <= naksuri::maxSinkRate,
+          "the sink would get a rate outside its range");
+    check(chosen.channelCount() >= 1 && chosen.channelCount() <= 2,
+          "the sink would get an odd channel count");
+    check(chosen.framesForDuration(20'000) > 0, "a 20 ms period without frames");
+
+    // Decoded as the sink would pull it: in the chosen format, in the file's own
+    // one, and converted to the usual desktop formats (rate, channel mapping,
+    // sample type).
     for (const QAudioFormat& out :
-         {format(file.sampleRate(), file.channels(), QAudioFormat::Int16),
+         {chosen, format(file.sampleRate(), file.channels(), QAudioFormat::Int16),
           format(48000, 2, QAudioFormat::Float), format(8000, 1, QAudioFormat::UInt8),
           format(44100, 6, QAudioFormat::Int32)})
         drain(file, out);

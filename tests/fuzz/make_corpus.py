@@ -74,8 +74,10 @@ def sound_seeds():
                 seeds[name] = wav(bits, channels, rate, frames=64, is_float=is_float)
     seeds["extensible_24_stereo"] = wav(24, 2, 48000, 64, tag=EXTENSIBLE)
     seeds["extensible_float_6ch"] = wav(32, 6, 48000, 32, tag=EXTENSIBLE, is_float=True)
-    seeds["rate_1hz"] = wav(16, 1, 1, 8)
-    seeds["rate_384k"] = wav(16, 1, 384000, 64)
+    # Rates around what a file may have (1000 Hz to 768 kHz) and what the sink may get.
+    for rate in (1, 49, 50, 999, 1000, 7999, 192001, 384000, 768000, 768001, 0x7FFFFFFF):
+        seeds[f"rate_{rate}hz"] = wav(16, 1, rate, 8 if rate < 1000 else 64)
+    seeds["channels_255"] = wav(16, 255, 8000, 4)
     seeds["list_chunk_first"] = wav(extra_chunks=chunk(b"LIST", b"INFOISFT\x05\x00\x00\x00naks\x00"))
     seeds["odd_chunk_size"] = wav(extra_chunks=chunk(b"junk", b"abc"))
 

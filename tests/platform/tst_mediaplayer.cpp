@@ -2,20 +2,22 @@
 #include "EMCIDeviceError.h"
 #include "MediaPlayer.h"
 #include "PcmStream.h"
+#include "SinkFormat.h"
 #include "SinkRecorder.h"
 #include "SoundFile.h"
 #include "TestWav.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -38,48 +40,17 @@ struct Wav
     };
 };
 
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xff);
-}
-
 // The bytes of a RIFF WAVE file; declaredData overrides the data chunk's size field.
 QByteArray wavBytes(const Wav& wav, qint64 declaredData = -1)
 {
-    const bool isFloat = wav.bits == 32;
-    const int sampleBytes = wav.bits / 8;
-    const auto frames = qint64(std::lround(wav.seconds * wav.rate));
-    QByteArray data;
-    for (qint64 f = 0; f < frames; ++f) {
-        for (int c = 0; c < wav.channels; ++c) {
-            const double v = wav.signal(c, double(f) / wav.rate);
-            if (isFloat) {
-                const auto s = float(v);
-                quint32 bits = 0;
-                std::memcpy(&bits, &s, sizeof bits);
-                putLe(data, bits, 4);
-            } else if (wav.bits == 8) {
-                putLe(data, quint32(std::lround(v * 127 + 128)), 1);
-            } else {
-                const double scale = wav.bits == 16 ? 32767 : 8388607;
-                putLe(data, quint32(qint32(std::lround(v * scale))), sampleBytes);
-            }
-        }
-    }
-    QByteArray out("RIFF");
-    putLe(out, quint32(36 + data.size()), 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, isFloat ? 3 : 1, 2);
-    putLe(out, quint32(wav.channels), 2);
-    putLe(out, quint32(wav.rate), 4);
-    putLe(out, quint32(wav.rate * wav.channels * sampleBytes), 4);
-    putLe(out, quint32(wav.channels * sampleBytes), 2);
-    putLe(out, quint32(wav.bits), 2);
-    out += "data";
-    putLe(out, quint32(declaredData >= 0 ? declaredData : data.size()), 4);
-    return out + data;
+    const TestWav::Format format{.rate = quint32(wav.rate),
+                                 .channels = quint16(wav.channels),
+                                 .bits = quint16(wav.bits),
+                                 .isFloat = wav.bits == 32};
+    return TestWav::wav(
+        format, std::lround(wav.seconds * wav.rate),
+        [&wav](int channel, qint64 frame) { return wav.signal(channel, double(frame) / wav.rate); },
+        declaredData);
 }
 
 QString playError(MediaPlayer& player)
@@ -101,18 +72,17 @@ bool setSinkMuted(bool muted)
 
 constexpr char childVariable[] = "NAKSURI_PLAY_WITHOUT_SOUND_SERVER";
 
-// Runs in a child process whose sound server does not exist: play must give up
-// quietly, remember why, and leave the file open.
+// Runs in a child process whose sound server does not exist: play must say at once that it
+// cannot start, and leave the file open for a later try.
 int playWithoutSoundServer(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     MediaPlayer player;
     player.setFileName(qEnvironmentVariable(childVariable));
     player.open();
-    player.play();
-    const bool stopped = QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000);
-    QTextStream(stdout) << player.lastError();
-    return stopped && player.isOpen() && !player.lastError().isEmpty() ? 0 : 1;
+    const QString text = playError(player);
+    QTextStream(stdout) << text;
+    return !text.isEmpty() && !player.isPlaying() && player.isOpen() ? 0 : 1;
 }
 
 } // namespace
@@ -137,7 +107,9 @@ private slots:
     void lengthComesFromTheSamplesNotTheHeader();
     void convertsToTheSinkFormat_data();
     void convertsToTheSinkFormat();
-    void playWithoutSoundServerFailsQuietly();
+    void sinkGetsOnlyFormatsItPlays_data();
+    void sinkGetsOnlyFormatsItPlays();
+    void playWithoutSoundServerThrows();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -457,7 +429,52 @@ void TestMediaPlayer::convertsToTheSinkFormat()
     }
 }
 
-void TestMediaPlayer::playWithoutSoundServerFailsQuietly()
+void TestMediaPlayer::sinkGetsOnlyFormatsItPlays_data()
+{
+    QTest::addColumn<int>("fileRate");
+    QTest::addColumn<int>("fileChannels");
+    QTest::addColumn<bool>("keepsRate");
+
+    QTest::newRow("lowest accepted rate, 1000 Hz") << 1000 << 1 << false;
+    QTest::newRow("5512 Hz") << 5512 << 2 << false;
+    QTest::newRow("8000 Hz") << 8000 << 1 << true;
+    QTest::newRow("44100 Hz stereo") << 44100 << 2 << true;
+    QTest::newRow("192000 Hz") << 192000 << 1 << true;
+    QTest::newRow("384000 Hz") << 384000 << 2 << false;
+    QTest::newRow("highest accepted rate, 768000 Hz") << 768000 << 1 << false;
+    QTest::newRow("5.1 channels") << 48000 << 6 << true;
+    QTest::newRow("255 channels") << 16000 << 255 << true;
+    // Beyond what a file may have: the choice must still be a playable one.
+    QTest::newRow("1 Hz") << 1 << 1 << false;
+    QTest::newRow("49 Hz") << 49 << 1 << false;
+    QTest::newRow("largest int rate") << 2147483647 << 1 << false;
+}
+
+void TestMediaPlayer::sinkGetsOnlyFormatsItPlays()
+{
+    QFETCH(int, fileRate);
+    QFETCH(int, fileChannels);
+    QFETCH(bool, keepsRate);
+
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QVERIFY(!device.isNull()); // the test desktop's null sink
+    for (const QAudioDevice& target : {device, QAudioDevice()}) {
+        const QAudioFormat format = naksuri::sinkFormat(target, fileRate, fileChannels);
+        QVERIFY(format.isValid());
+        QVERIFY2(format.sampleRate() >= naksuri::minSinkRate &&
+                     format.sampleRate() <= naksuri::maxSinkRate,
+                 qPrintable(QString::number(format.sampleRate())));
+        if (keepsRate)
+            QCOMPARE(format.sampleRate(), fileRate);
+        QVERIFY(format.channelCount() >= 1 && format.channelCount() <= 2);
+        // Qt's PulseAudio output works in periods of 20 ms: never one without frames.
+        QVERIFY(format.framesForDuration(20'000) > 0);
+        if (!target.isNull())
+            QVERIFY(target.isFormatSupported(format));
+    }
+}
+
+void TestMediaPlayer::playWithoutSoundServerThrows()
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -469,7 +486,8 @@ void TestMediaPlayer::playWithoutSoundServerFailsQuietly()
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(output + QString::fromLocal8Bit(child.readAllStandardError())));
-    QVERIFY(!output.isEmpty());
+    QVERIFY2(output.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
+             qPrintable(output));
 }
 
 int main(int argc, char** argv)

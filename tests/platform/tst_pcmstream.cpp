@@ -50,9 +50,10 @@ private slots:
         QTest::addColumn<int>("sinkRate");
         QTest::addColumn<int>("readSize");
 
-        // Found by fuzzing: the last chunk's refill dropped the frames already passed, and the
-        // read went on with the position from before the drop.
-        QTest::newRow("1 Hz to 48 kHz, 4096-byte reads") << 1 << 17 << 48000 << 4096;
+        // Found by fuzzing with a 1 Hz file: the last chunk's refill dropped the frames already
+        // passed, and the read went on with the position from before the drop. Files now have
+        // 1000 Hz at least; this is the steepest conversion one can still need.
+        QTest::newRow("1 kHz to 192 kHz, 4096-byte reads") << 1000 << 17 << 192000 << 4096;
         QTest::newRow("8 kHz to 48 kHz, 4096-byte reads") << 8000 << 4000 << 48000 << 4096;
         QTest::newRow("8 kHz to 44.1 kHz, 1000-byte reads") << 8000 << 4000 << 44100 << 1000;
         QTest::newRow("22.05 kHz to 48 kHz, one frame a read") << 22050 << 3000 << 48000 << 8;

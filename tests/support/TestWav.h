@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Sound files that tests write for themselves.
 namespace TestWav {
@@ -13,7 +15,27 @@ QByteArray header(int rate, quint32 dataBytes);
 // A 16-bit mono RIFF WAVE file holding a 440 Hz tone at half scale.
 QByteArray tone(int rate, double seconds);
 
+// What a WAV file's format chunk says about its samples. Any value the header can hold may be
+// given, also ones no real file has (0 channels, a rate of 4294967295 Hz).
+struct Format
+{
+    quint32 rate = 16000;
+    quint16 channels = 1;
+    quint16 bits = 16;    // 8 (unsigned), 16, 24 or 32
+    bool isFloat = false; // 32-bit IEEE float samples instead of integers
+};
+
+// One sample of one channel, -1 to 1, at a frame index.
+using Signal = std::function<double(int channel, qint64 frame)>;
+
+// A RIFF WAVE file of `frames` frames in the given format; every channel holds `signal`, by
+// default a 440 Hz tone at half scale. A negative declaredData writes the true data size.
+QByteArray wav(const Format& format, qint64 frames, const Signal& signal = {},
+               qint64 declaredData = -1);
+
 } // namespace TestWav
+
+Q_DECLARE_METATYPE(TestWav::Format)
 
 // Writes bytes to a file, replacing it; false when that failed.
 bool writeFile(const QString& path, const QByteArray& bytes);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -28,7 +29,12 @@
 using namespace naksuri;
 using namespace std::chrono_literals;
 
-namespace {} // namespace
+namespace {
+
+// Set in the child process that runs with no sound server (see expiryWithoutSoundServer).
+constexpr char noSoundServer[] = "NAKSURI_TEST_NO_SOUND_SERVER";
+
+} // namespace
 
 class tst_AlarmSound : public QObject
 {
@@ -115,9 +121,8 @@ private slots:
     {
         QApplication::setApplicationName(QStringLiteral("Naksuri"));
         QVERIFY(m_dir.isValid());
-        // Qt's dialog keeps its view state in the user's settings; not in a test run.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
-        QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
+        if (!qEnvironmentVariableIsSet(noSoundServer))
+            QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
         QVERIFY(writeFile(path(QStringLiteral("tone.wav")), TestWav::tone(16000, 0.5)));
         QVERIFY(writeFile(path(QStringLiteral("long.wav")), TestWav::tone(8000, 10)));
         QVERIFY(writeFile(path(QStringLiteral("text.wav")), "Tämä ei ole ääntä.\n"));
@@ -246,6 +251,59 @@ private slots:
             QVERIFY2(quietFor(500), "expiry with no sound chosen is silent");
             QVERIFY(!main().MediaPlayer1->isPlaying());
         }
+    }
+
+    // A chosen sound that cannot start at expiry (no sound server here) is not silently lost:
+    // the countdown ends as always, and then the error box says why nothing sounds. Run in a
+    // child process whose PULSE_SERVER points nowhere: a process keeps the sound server it
+    // found first.
+    void expiryWithoutSoundServer()
+    {
+        if (!qEnvironmentVariableIsSet(noSoundServer)) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_SERVER"), path(QStringLiteral("no-such-server")));
+            env.insert(QString::fromLatin1(noSoundServer), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("expiryWithoutSoundServer")});
+            QVERIFY2(child.waitForFinished(60000), "must not hang without a sound server");
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(output));
+            return;
+        }
+
+        QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
+        QVERIFY(main().countdown().AaniValittu());
+
+        // What the window shows while the box is up.
+        QString fieldsAtBox;
+        bool buttonsBackAtBox = false;
+        ModalBox boxes([&](QMessageBox&) {
+            fieldsAtBox = QString::fromStdString(main().MaskEdit1->fieldText() + ":" +
+                                                 main().MaskEdit2->fieldText());
+            buttonsBackAtBox = main().alkaa->isVisible() && main().WavFile->isVisible() &&
+                               !main().seis->isVisible() && !main().Timer1->isEnabled();
+        });
+        main().MaskEdit1->setFieldText("00");
+        main().MaskEdit2->setFieldText("01");
+        main().alkaa->click();
+        m_now += 1s;
+        main().Timer1->runDueTicks(); // returns once the box is closed
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
+        QCOMPARE(boxes.at(0).icon, QMessageBox::Critical);
+        QVERIFY2(boxes.at(0).text.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
+                 qPrintable(boxes.at(0).text));
+        QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
+        QVERIFY(buttonsBackAtBox);
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+        // The choice stands: the next expiry tries again (and says so again).
+        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(main().MediaPlayer1->isOpen());
     }
 
     void choosingAnotherFileStopsThePlayingSound()

@@ -2,11 +2,13 @@
 // Files that are no sound, or not even files, chosen with the sound button of the real main
 // window: each ends in a clear error box (or, for a folder, the dialog itself declines it), the
 // call returns promptly, and the fields and the countdown are as they were. A file whose name
-// has blanks and Finnish letters is a good one and plays.
+// has blanks and Finnish letters is a good one and plays. WAV files with odd formats either play
+// through the real sink at expiry or are refused when chosen, and never bring the program down.
 #include "FileDialogDriver.h"
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
 #include "ModalBox.h"
+#include "SinkRecorder.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
 #include "TestWav.h"
@@ -66,6 +68,7 @@ class tst_HostileFiles : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    SinkRecorder m_recorder;
     std::unique_ptr<TPaaLomake> m_main;
     std::chrono::nanoseconds m_now{1h};
 
@@ -121,8 +124,7 @@ private slots:
     {
         QApplication::setApplicationName(QStringLiteral("Naksuri"));
         QVERIFY(m_dir.isValid());
-        // Qt's dialog keeps its view state in the user's settings; not in a test run.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+        QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
 
         QVERIFY(writeFile(path(QStringLiteral("tone.wav")), TestWav::tone(16000, 0.5)));
         QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600),
@@ -298,6 +300,72 @@ private slots:
         QTRY_VERIFY(main().MediaPlayer1->position() > 0);
         main().MediaPlayer1->close();
         QVERIFY(!main().MediaPlayer1->isPlaying());
+    }
+
+    void oddFormatsPlayOrAreRefused_data()
+    {
+        QTest::addColumn<TestWav::Format>("format");
+        QTest::addColumn<double>("duration"); // seconds
+        QTest::addColumn<QString>("boxText"); // a part of the error box's text; empty: it plays
+
+        using F = TestWav::Format;
+        const QString badRate = QStringLiteral("näytteenottotaajuutta %1 Hz ei voi soittaa");
+        // Qt's PulseAudio output divided by zero on these (its 20 ms period has no frames).
+        QTest::newRow("1 Hz") << F{.rate = 1} << 8.0 << badRate.arg(1);
+        QTest::newRow("49 Hz") << F{.rate = 49} << 2.0 << badRate.arg(49);
+        QTest::newRow("50 Hz") << F{.rate = 50} << 2.0 << badRate.arg(50);
+        QTest::newRow("999 Hz") << F{.rate = 999} << 0.5 << badRate.arg(999);
+        QTest::newRow("1000 Hz, converted up") << F{.rate = 1000} << 0.5 << QString();
+        QTest::newRow("768 kHz, converted down") << F{.rate = 768000} << 0.5 << QString();
+        QTest::newRow("768001 Hz") << F{.rate = 768001} << 0.001 << badRate.arg(768001);
+        QTest::newRow("largest signed rate")
+            << F{.rate = 2147483647} << 0.0000001 << badRate.arg(2147483647);
+        // libsndfile refuses these itself, in its own words.
+        QTest::newRow("largest rate the header holds")
+            << F{.rate = 4294967295u} << 0.0000001 << QStringLiteral("odd.wav\" ei voi soittaa: ");
+        QTest::newRow("0 channels")
+            << F{.channels = 0} << 0.5 << QStringLiteral("odd.wav\" ei voi soittaa: ");
+        QTest::newRow("255 channels") << F{.channels = 255} << 0.25 << QString();
+        QTest::newRow("8-bit") << F{.bits = 8} << 0.5 << QString();
+        QTest::newRow("24-bit stereo") << F{.channels = 2, .bits = 24} << 0.5 << QString();
+        QTest::newRow("32-bit") << F{.bits = 32} << 0.5 << QString();
+        QTest::newRow("float 44.1 kHz")
+            << F{.rate = 44100, .bits = 32, .isFloat = true} << 0.5 << QString();
+    }
+    void oddFormatsPlayOrAreRefused()
+    {
+        QFETCH(TestWav::Format, format);
+        QFETCH(double, duration);
+        QFETCH(QString, boxText);
+        const QString file = path(QStringLiteral("odd.wav"));
+        const auto frames = std::max<qint64>(1, std::llround(duration * format.rate));
+        QVERIFY(writeFile(file, TestWav::wav(format, frames)));
+
+        const QStringList texts = choose(file);
+        if (!boxText.isEmpty()) {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
+            QVERIFY(!main().countdown().AaniValittu());
+            return;
+        }
+        QCOMPARE(texts, QStringList{});
+        QVERIFY(main().countdown().AaniValittu());
+
+        // At expiry the sound goes through the real sink and is heard on its monitor.
+        ModalBox boxes;
+        m_recorder.clear();
+        main().MaskEdit1->setFieldText("00");
+        main().MaskEdit2->setFieldText("01");
+        main().alkaa->click();
+        tick();
+        QCOMPARE(seconds(), QStringLiteral("00"));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [this] { return m_recorder.recentPeak(100) > SinkRecorder::audiblePeak; }, 3000),
+            "the sound is heard");
+        QTRY_VERIFY_WITH_TIMEOUT(!main().MediaPlayer1->isPlaying(), hangMs);
+        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QCOMPARE(boxes.count(), 0);
     }
 
     void nameWithBlanksAndFinnishLettersPlays()
