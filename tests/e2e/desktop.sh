@@ -140,9 +140,12 @@ above_other_program() {
     wait_until 50 test "$(active_window)" = "$other" || problem "could not activate xlogo"
     wait_until 30 stacked_above "$main" "$other" || problem "xlogo covers the main window"
     has_state "$main" _NET_WM_STATE_ABOVE || problem "the main window lost stay-on-top"
-    kill "$other_pid"
+    # Back to the main window before the other one goes: when the active
+    # window goes away, xfwm4 marks a stay-on-top Qt window next in line active
+    # without giving it the keyboard focus (any Qt window, not only ours).
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     wait_until 50 test "$(active_window)" = "$main" || problem "could not activate the main window again"
+    kill "$other_pid"
 }
 
 error_box() {
