@@ -257,7 +257,13 @@ minimised_come_back() {
 
 close_ends() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key alt+F4
+    if [[ $wm == mutter-wayland ]]; then
+        # Keys and clicks sent into XWayland never reach the compositor's own
+        # bindings and frames: "Close" as a task list asks for it instead.
+        /usr/bin/python3 "$here/close_window.py" "$main" || problem "could not ask to close"
+    else
+        xdotool key alt+F4
+    fi
     wait_until 50 sh -c "! kill -0 $pid 2>/dev/null" || problem "still running after the main window was closed"
 }
 
