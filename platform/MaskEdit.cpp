@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <optional>
+#include <utility>
 
 namespace naksuri {
 namespace {
@@ -207,10 +208,24 @@ void MaskEdit::handleTypedChar(char key, QKeyEvent* event)
         insert(QString(c)); // over a selection: blanks it, then fills from its start
 }
 
+void MaskEdit::enter()
+{
+    // Focus given in an inactive window only arrives with the activation, as a window-activation
+    // focus-in like any return to the window; this one is an entry.
+    m_enterOnActivation = !isActiveWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void MaskEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    const bool entered = std::exchange(m_enterOnActivation, false);
     switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+        if (!entered)
+            return; // back in the window from another one: still the same visit
+        selectAll();
+        break;
     case Qt::PopupFocusReason:
         return; // back from the context menu: still the same visit
     case Qt::MouseFocusReason:

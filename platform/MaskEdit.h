@@ -24,9 +24,9 @@ namespace naksuri {
 //   4. the field's own handling of the character: a digit goes into the caret
 //      position (after blanking both when all is selected); Esc puts back the
 //      text the field had when last written by the program or entered.
-// Entering the field through the keyboard focus (not a mouse click) selects its
-// whole text and records it as the Esc text; so does any focus entry that is not a mouse click
-// (setFocus() from code, window activation), so code re-enters a field with setFocus().
+// Entering the field through the keyboard focus (Tab, Shift+Tab, or from code with enter())
+// selects its whole text and records it as the Esc text. A mouse click keeps the caret where it
+// put it. The window becoming active again is no entry: caret, selection and Esc text stay.
 // Pasting without a typed character (Shift+Insert, the context menu, a middle click) goes through
 // the mask only: characters a position cannot hold arrive as blanks.
 class MaskEdit : public QLineEdit
@@ -40,6 +40,11 @@ public:
     // Keeps the first two characters, fills missing ones with blanks; the result
     // becomes the Esc text.
     void setFieldText(std::string_view text);
+
+    // Gives the field the keyboard focus as the program's own entry: whole text selected, Esc
+    // text recorded. In a window that is not active yet the entry takes place when the
+    // activation arrives.
+    void enter();
 
     std::function<void(int qtKey, Qt::KeyboardModifiers modifiers)> onKeyDown;
     std::function<void(char key)> onKeyPress;
@@ -56,6 +61,7 @@ private:
     void writeText(const QString& text);
 
     QString m_escText;
+    bool m_enterOnActivation = false;
 };
 
 } // namespace naksuri

@@ -36,6 +36,28 @@ QPalette blackText(QPalette palette)
     return palette;
 }
 
+// The start and stop buttons: while focused, Space or an Enter with no Shift,
+// Ctrl or Alt held clicks them. (An auto-default QPushButton would take Enter
+// with any modifier.)
+class BitmapButton : public QPushButton
+{
+public:
+    explicit BitmapButton(QWidget* parent) : QPushButton(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+            QPushButton::keyPressEvent(event);
+            return;
+        }
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            click();
+        event->accept();
+    }
+};
+
 } // namespace
 
 // A fixed-size window with a close box only. It is an ordinary window rather
@@ -113,13 +135,11 @@ void TPaaLomake::createControls()
     MaskEdit2->onKeyPress = [this](char key) { MaskEdit2KeyPress(MaskEdit2, key); };
 
     auto bitmapButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
-        auto* button = new QPushButton(this);
+        auto* button = new BitmapButton(this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(geometry);
         button->setIcon(glyphNormal(glyph));
         button->setIconSize(QSize(16, 16));
-        // Enter clicks a focused button, as Space does.
-        button->setAutoDefault(true);
         setHint(*button, hint);
         return button;
     };
@@ -134,7 +154,8 @@ void TPaaLomake::createControls()
     setTabOrder(MaskEdit1, MaskEdit2);
     setTabOrder(MaskEdit2, alkaa);
     setTabOrder(alkaa, seis);
-    MaskEdit1->setFocus(Qt::OtherFocusReason);
+    // Entered with its text selected when the window first becomes active.
+    MaskEdit1->enter();
 
     OpenDialog1.setDefaultExt(QStringLiteral("wav"));
     OpenDialog1.setFileName(QStringLiteral("*.wav"));
@@ -312,8 +333,8 @@ void TPaaLomake::reenterField(TimeField which)
     MaskEdit* other = field(which == TimeField::Minutes ? TimeField::Seconds : TimeField::Minutes);
     if (!isActiveWindow())
         activateWindow();
-    other->setFocus(Qt::OtherFocusReason);
-    field(which)->setFocus(Qt::OtherFocusReason);
+    other->enter();
+    field(which)->enter();
 }
 
 void TPaaLomake::focusField(TimeField which)

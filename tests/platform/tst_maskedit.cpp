@@ -61,6 +61,8 @@ private slots:
     void focusEntry_data();
     void focusEntry();
     void mouseClickEntryKeepsTheCaret();
+    void comingBackToTheWindowKeepsTheVisit();
+    void enteringWhileTheWindowIsInactive();
     void escGoesBackToTheTextAtEntry();
     void programWrites_data();
     void programWrites();
@@ -336,7 +338,7 @@ void TestMaskEdit::focusEntry_data()
     QTest::newRow("Tab") << Qt::TabFocusReason << true;
     QTest::newRow("Backtab") << Qt::BacktabFocusReason << true;
     QTest::newRow("from code") << Qt::OtherFocusReason << true;
-    QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << true;
+    QTest::newRow("window activated again") << Qt::ActiveWindowFocusReason << false;
     QTest::newRow("mouse") << Qt::MouseFocusReason << false;
 }
 
@@ -361,6 +363,48 @@ void TestMaskEdit::mouseClickEntryKeepsTheCaret()
     QCOMPARE(m_field->cursorPosition(), 0);
     QTest::keyClick(m_field, Qt::Key_9);
     QCOMPARE(qs(m_field->fieldText()), QStringLiteral("92"));
+}
+
+// Switching to another window and back is no new entry: caret, selection and
+// the text Esc goes back to stay as they were.
+void TestMaskEdit::comingBackToTheWindowKeepsTheVisit()
+{
+    QTest::keyClick(m_field, Qt::Key_5);
+    QWidget other;
+    other.resize(100, 50);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    m_window->activateWindow();
+    QTRY_VERIFY(m_field->hasFocus());
+    QVERIFY(!m_field->hasSelectedText());
+    QCOMPARE(m_field->cursorPosition(), 1);
+    QTest::keyClick(m_field, Qt::Key_3);
+    QCOMPARE(qs(m_field->fieldText()), QStringLiteral("53"));
+    QTest::keyClick(m_field, Qt::Key_Escape);
+    QCOMPARE(qs(m_field->fieldText()), QStringLiteral("12"));
+}
+
+// The program enters a field of a window that gets the activation only later
+// (as after a modal box): the field is entered once the activation arrives.
+void TestMaskEdit::enteringWhileTheWindowIsInactive()
+{
+    QTest::keyClick(m_field, Qt::Key_5);
+    QWidget other;
+    other.resize(100, 50);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    m_other->enter();
+    m_field->enter();
+    QVERIFY(!m_field->hasFocus());
+    m_window->activateWindow();
+    QTRY_VERIFY(m_field->hasFocus());
+    QCOMPARE(m_field->selectedText(), QStringLiteral("5 "));
+    QTest::keyClick(m_field, Qt::Key_7);
+    QCOMPARE(qs(m_field->fieldText()), QStringLiteral("7 "));
+    QTest::keyClick(m_field, Qt::Key_Escape);
+    QCOMPARE(qs(m_field->fieldText()), QStringLiteral("5 "));
 }
 
 void TestMaskEdit::escGoesBackToTheTextAtEntry()

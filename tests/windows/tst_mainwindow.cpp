@@ -2,6 +2,7 @@
 #include "MaskEdit.h"
 #include "ModalBox.h"
 #include "NumeroKenttaVirhe.h"
+#include "ProgramWindows.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace naksuri;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -30,12 +32,13 @@ QString qs(std::string_view text)
 }
 
 // Types a sequence into whichever widget has the focus at each step, as a user
-// would: plain characters, and <Tab>, <Enter>, <Esc>, <BS>, <Del>, <F1>,
+// would: plain characters, and <Tab>, <BackTab>, <Enter>, <Esc>, <BS>, <Del>, <F1>,
 // <Ctrl+V>, <End>, <Home>, <Left> for keys.
 void typeKeys(const QString& keys)
 {
     static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named{
         {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+        {QStringLiteral("BackTab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
         {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
         {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier}},
         {QStringLiteral("BS"), {Qt::Key_Backspace, Qt::NoModifier}},
@@ -66,11 +69,10 @@ class tst_MainWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TPaaLomake> m_main;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<Tohjet> m_help;
+    std::unique_ptr<ProgramWindows> m_windows;
 
-    TPaaLomake& main() { return *m_main; }
+    TPaaLomake& main() { return m_windows->main; }
+    Tohjet& help() { return m_windows->help; }
     QString minutes() { return QString::fromStdString(main().MaskEdit1->fieldText()); }
     QString seconds() { return QString::fromStdString(main().MaskEdit2->fieldText()); }
     QWidget* fieldByName(const QString& name)
@@ -78,35 +80,32 @@ class tst_MainWindow : public QObject
         return name == QLatin1String("min") ? static_cast<QWidget*>(main().MaskEdit1)
                                             : static_cast<QWidget*>(main().MaskEdit2);
     }
+    QWidget* controlByName(const QString& name)
+    {
+        if (name == QLatin1String("min") || name == QLatin1String("sec"))
+            return fieldByName(name);
+        return main().findChild<QWidget*>(name);
+    }
 
 private slots:
     void initTestCase() { QApplication::setApplicationName(QStringLiteral("Naksuri")); }
 
     void init()
     {
-        m_main = std::make_unique<TPaaLomake>();
-        m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main);
-        m_help->setAboutBox(*m_about);
-        m_main->setHelpWindow(m_help.get());
-        m_main->show();
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_windows = std::make_unique<ProgramWindows>();
+        m_windows->showMain();
         // Tests that move or compare positions start from the framed, centred window.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QTRY_VERIFY_WITH_TIMEOUT(!frameMargins(*m_main).isNull(), 10000);
-        const QRect outer = outerGeometry(*m_main, frameMargins(*m_main));
+        const QRect outer = outerGeometry(main(), frameMargins(main()));
         QTRY_COMPARE_WITH_TIMEOUT(
-            outerGeometry(*m_main, frameMargins(*m_main)).topLeft(),
+            outerGeometry(main(), frameMargins(main())).topLeft(),
             QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2),
             10000);
     }
 
     void cleanup()
     {
-        m_help.reset();
-        m_about.reset();
-        m_main.reset();
+        m_windows.reset();
         QTRY_VERIFY(!anyWindowVisible());
     }
 
@@ -156,14 +155,37 @@ private slots:
         }
     }
 
-    void tabVisitsFieldsAndShownButtons()
+    void tabSkipsHiddenButtons_data()
     {
-        typeKeys(QStringLiteral("<Tab>"));
-        QCOMPARE(QApplication::focusWidget(), main().MaskEdit2);
-        typeKeys(QStringLiteral("<Tab>"));
-        QCOMPARE(QApplication::focusWidget(), main().alkaa);
-        typeKeys(QStringLiteral("<Tab>"));
-        QCOMPARE(QApplication::focusWidget(), main().MaskEdit1);
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("visits");
+        QTest::newRow("Tab, stopped") << ""
+                                      << "<Tab>" << QStringList{"sec", "alkaa", "min"};
+        QTest::newRow("Shift+Tab, stopped") << ""
+                                            << "<BackTab>" << QStringList{"alkaa", "sec", "min"};
+        // Started with Enter: the start and sound buttons hide, the focus is
+        // in the minutes field.
+        QTest::newRow("Tab, running") << "1<Tab>5<Enter>"
+                                      << "<Tab>" << QStringList{"sec", "seis", "min"};
+        QTest::newRow("Shift+Tab, running") << "1<Tab>5<Enter>"
+                                            << "<BackTab>" << QStringList{"seis", "sec", "min"};
+        // A character typed during a countdown shows the start button again.
+        QTest::newRow("Tab, running with both buttons shown")
+            << "1<Tab>5<Enter>1"
+            << "<Tab>" << QStringList{"sec", "alkaa", "seis", "min"};
+    }
+    void tabSkipsHiddenButtons()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, key);
+        QFETCH(QStringList, visits);
+        typeKeys(setup);
+        QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit1);
+        for (const QString& next : visits) {
+            typeKeys(key);
+            QCOMPARE(QApplication::focusWidget(), controlByName(next));
+        }
     }
 
     void fieldKeys_data()
@@ -272,9 +294,13 @@ private slots:
         QVERIFY(main().seis->isVisible());
         QVERIFY(!main().alkaa->isVisible());
         QVERIFY(!main().WavFile->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(seconds(), QStringLiteral("01"), 2000);
+        m_windows->tick(999ms);
+        QCOMPARE(seconds(), QStringLiteral("02"));
+        m_windows->tick(1ms);
+        QCOMPARE(seconds(), QStringLiteral("01"));
         QCOMPARE(minutes(), QStringLiteral("00"));
-        QTRY_COMPARE_WITH_TIMEOUT(seconds(), QStringLiteral("00"), 2000);
+        m_windows->tick();
+        QCOMPARE(seconds(), QStringLiteral("00"));
         QVERIFY(!main().Timer1->isEnabled());
         QVERIFY(main().alkaa->isVisible());
         QVERIFY(main().WavFile->isVisible());
@@ -286,6 +312,8 @@ private slots:
         typeKeys(QStringLiteral("<Tab>02<Enter>"));
         QString seenWhileOpen;
         ModalBox boxes([&](QMessageBox&) {
+            // The ticks come from the box's own event loop.
+            m_windows->advanceClock(2s);
             QTRY_COMPARE_WITH_TIMEOUT(seconds(), QStringLiteral("00"), 4000);
             seenWhileOpen = seconds();
         });
@@ -299,18 +327,163 @@ private slots:
     {
         // The clock jumps 8 minutes (a suspended machine): the countdown is 8
         // minutes further on at the next tick, and expires if that passes zero.
-        std::chrono::nanoseconds now{std::chrono::hours(1)};
-        main().Timer1->setClock([&] { return now; });
         typeKeys(QStringLiteral("9<Tab>30<Enter>"));
-        now += std::chrono::minutes(8);
-        main().Timer1->runDueTicks();
+        m_windows->tick(8min);
         QCOMPARE(minutes(), QStringLiteral("01"));
         QCOMPARE(seconds(), QStringLiteral("30"));
-        now += std::chrono::minutes(8);
-        main().Timer1->runDueTicks();
+        m_windows->tick(8min);
         QCOMPARE(minutes(), QStringLiteral("00"));
         QCOMPARE(seconds(), QStringLiteral("00"));
         QVERIFY(!main().Timer1->isEnabled());
+    }
+
+    // A failed start during a countdown keeps what it read before the failing
+    // check, and the countdown goes on with it in the period it was in.
+    void failedStartDuringACountdown()
+    {
+        typeKeys(QStringLiteral("5<Tab>30<Enter>"));
+        m_windows->tick(600ms);
+        QCOMPARE(seconds(), QStringLiteral("30"));
+
+        bool onTopDuringBox = true;
+        ModalBox boxes([&](QMessageBox&) { onTopDuringBox = XWindow::isAbove(main()); });
+        typeKeys(QStringLiteral("<Tab>75<Enter>"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.at(0).text, qs(messages::SecondsOver59));
+        QVERIFY(!onTopDuringBox);
+        QTRY_VERIFY(XWindow::isAbove(main()));
+        // The seconds field is entered afresh: whole text selected.
+        QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit2);
+        QCOMPARE(main().MaskEdit2->selectedText(), QStringLiteral("75"));
+        QCOMPARE(minutes(), QStringLiteral("05"));
+        QCOMPARE(main().countdown().AlkuMinuutit(), std::string("05"));
+        QCOMPARE(main().countdown().AlkuSekunnit(), std::string("75"));
+        QVERIFY(main().Timer1->isEnabled());
+        QVERIFY(main().seis->isVisible());
+
+        // The next tick comes when the first period ends, counting on from 5:75.
+        m_windows->tick(399ms);
+        QCOMPARE(seconds(), QStringLiteral("75"));
+        m_windows->tick(1ms);
+        QCOMPARE(minutes(), QStringLiteral("05"));
+        QCOMPARE(seconds(), QStringLiteral("74"));
+    }
+
+    // Enter in the minutes field takes the typed minutes into a running
+    // countdown; the saved start texts and the period stay.
+    void enterInMinutesDuringACountdown()
+    {
+        typeKeys(QStringLiteral("3<Tab>20<Enter>"));
+        m_windows->tick(600ms);
+        typeKeys(QStringLiteral("10<Enter>"));
+        QCOMPARE(minutes(), QStringLiteral("10"));
+        QCOMPARE(QApplication::focusWidget(), main().MaskEdit2);
+        QVERIFY(main().Timer1->isEnabled());
+        QVERIFY(main().alkaa->isVisible()); // any typed character shows it
+
+        m_windows->tick(400ms);
+        QCOMPARE(minutes(), QStringLiteral("10"));
+        QCOMPARE(seconds(), QStringLiteral("19"));
+        // Esc in the seconds field stops and brings back the last start's texts.
+        typeKeys(QStringLiteral("<Esc>"));
+        QVERIFY(!main().Timer1->isEnabled());
+        QCOMPARE(minutes(), QStringLiteral("3 "));
+        QCOMPARE(seconds(), QStringLiteral("20"));
+    }
+
+    // Only a plain Enter (or Space) clicks a focused start or stop button.
+    void enterClicksAFocusedButtonOnlyWithoutModifiers_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("clicks");
+        const QString onStart = QStringLiteral("1<Tab><Tab>");
+        const QString onStop = QStringLiteral("1<Tab>5<Enter><Tab><Tab>");
+        const auto none = Qt::KeyboardModifiers();
+        const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
+        // clang-format off
+        QTest::newRow("Enter on start") << onStart << "alkaa" << int(Qt::Key_Return) << none << true;
+        QTest::newRow("keypad Enter on start") << onStart << "alkaa" << int(Qt::Key_Enter) << keypad << true;
+        QTest::newRow("Space on start") << onStart << "alkaa" << int(Qt::Key_Space) << none << true;
+        QTest::newRow("Shift+Enter on start") << onStart << "alkaa" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Enter on start") << onStart << "alkaa" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+keypad Enter on start") << onStart << "alkaa" << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << false;
+        QTest::newRow("Enter on stop") << onStop << "seis" << int(Qt::Key_Return) << none << true;
+        QTest::newRow("Shift+Enter on stop") << onStop << "seis" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Enter on stop") << onStop << "seis" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        // clang-format on
+    }
+    void enterClicksAFocusedButtonOnlyWithoutModifiers()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, clicks);
+        typeKeys(setup);
+        auto* focused = main().findChild<QPushButton*>(button);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        const bool wasRunning = main().Timer1->isEnabled();
+        QSignalSpy clicked(focused, &QPushButton::clicked);
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
+        QCOMPARE(clicked.count(), clicks ? 1 : 0);
+        QCOMPARE(main().Timer1->isEnabled(), clicks ? !wasRunning : wasRunning);
+    }
+
+    // Coming back to the window from another one carries on the visit to the
+    // field: caret, selection and the text Esc goes back to are kept.
+    void switchingWindowsLeavesTheFieldAsItWas()
+    {
+        typeKeys(QStringLiteral("5"));
+        QCOMPARE(minutes(), QStringLiteral("5 "));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("muu"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        main().activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &main());
+        QCOMPARE(QApplication::focusWidget(), main().MaskEdit1);
+        typeKeys(QStringLiteral("3"));
+        QCOMPARE(minutes(), QStringLiteral("53"));
+        typeKeys(QStringLiteral("<Esc>"));
+        QCOMPARE(minutes(), QStringLiteral("00"));
+    }
+
+    // Re-entering a field after an error box, when the window gets the
+    // activation back only after the box is gone, still selects the field.
+    void errorBoxReentersTheField_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("letter in minutes") << "5a"
+                                           << "min"
+                                           << "5 ";
+        QTest::newRow("letter in seconds") << "<Tab>4x"
+                                           << "sec"
+                                           << "4 ";
+        QTest::newRow("over-59 seconds") << "1<Tab>75<Enter>"
+                                         << "sec"
+                                         << "75";
+    }
+    void errorBoxReentersTheField()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, field);
+        QFETCH(QString, selected);
+        ModalBox boxes;
+        typeKeys(keys);
+        QCOMPARE(boxes.count(), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), &main());
+        QTRY_COMPARE(QApplication::focusWidget(), fieldByName(field));
+        QCOMPARE(static_cast<QLineEdit*>(fieldByName(field))->selectedText(), selected);
+        // The next digit replaces the whole text.
+        typeKeys(QStringLiteral("7"));
+        QCOMPARE(static_cast<MaskEdit*>(fieldByName(field))->fieldText(), std::string("7 "));
     }
 
     void f1OpensHelpFromFieldsAndWindowOnly_data()
@@ -320,6 +493,7 @@ private slots:
         QTest::newRow("minutes field") << "" << true;
         QTest::newRow("seconds field") << "<Tab>" << true;
         QTest::newRow("start button") << "<Tab><Tab>" << false;
+        QTest::newRow("stop button, running") << "1<Enter>5<Enter><Tab><Tab>" << false;
     }
     void f1OpensHelpFromFieldsAndWindowOnly()
     {
@@ -327,9 +501,9 @@ private slots:
         QFETCH(bool, opens);
         typeKeys(setup);
         typeKeys(QStringLiteral("<F1>"));
-        QTRY_COMPARE(m_help->isVisible(), opens);
+        QTRY_COMPARE(help().isVisible(), opens);
         if (opens) {
-            QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(&help()));
             // Give the window manager time to (wrongly) move the activation.
             QTest::qWait(300);
             QVERIFY(main().isActiveWindow());
@@ -345,7 +519,7 @@ private slots:
         QVERIFY(main().Timer1->isEnabled());
         QCOMPARE(QApplication::focusWidget(), &main());
         QTest::keyClick(&main(), Qt::Key_F1);
-        QTRY_VERIFY(m_help->isVisible());
+        QTRY_VERIFY(help().isVisible());
     }
 
     void stopButtonCoversStartButtonButTwoEdges_data()
@@ -372,7 +546,7 @@ private slots:
     {
         const QPoint before = main().pos();
         typeKeys(QStringLiteral("<F1>"));
-        QTRY_VERIFY(m_help->isVisible());
+        QTRY_VERIFY(help().isVisible());
         QTRY_VERIFY(XWindow::isAbove(main()));
         QCOMPARE(main().pos(), before);
         QCOMPARE(minutes(), QStringLiteral("00"));
