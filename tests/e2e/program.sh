@@ -124,13 +124,13 @@ xdotool type --delay 20 "$sounds/tone.wav"
 xdotool key Return
 wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
 
-# Polls the fields over AT-SPI, up to about 10 s, until they hold every
-# key=value given (see atspi_probe.py); says what they held last otherwise.
+# Polls the fields over AT-SPI for up to 15 s until they hold every key=value
+# given (see atspi_probe.py); $fields then holds what they held last.
 fields=
 wait_fields() {
-    local want
-    for _ in $(seq 40); do
-        fields=$("${probe[@]}" fields "$pid" 2>/dev/null) || fields=
+    local want deadline=$((SECONDS + 15))
+    while ((SECONDS < deadline)); do
+        fields=$(timeout 10 "${probe[@]}" fields "$pid" 2>/dev/null) || fields=
         for want in "$@"; do
             [[ " $fields " == *" $want "* ]] || continue 2
         done
