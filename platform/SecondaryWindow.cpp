@@ -12,6 +12,21 @@ namespace naksuri {
 
 SecondaryWindow::SecondaryWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
+void SecondaryWindow::hideWindow()
+{
+    if (isActiveWindow()) {
+        for (QWidget* heir : m_heirs) {
+            if (heir->isVisible() && !heir->isMinimized()) {
+                // Asked for before the window goes, so that the window manager
+                // has no moment in which to hand the activation elsewhere.
+                heir->activateWindow();
+                break;
+            }
+        }
+    }
+    hide();
+}
+
 void SecondaryWindow::setDefaultButton(QPushButton* button)
 {
     m_defaultButton = button;
@@ -61,7 +76,7 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
     // stop the program from ending.
     if (event->spontaneous()) {
         event->ignore();
-        hide();
+        hideWindow();
         return;
     }
     QWidget::closeEvent(event);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QWidget>
+#include <initializer_list>
+#include <vector>
 
 class QPushButton;
 
@@ -18,7 +20,17 @@ class SecondaryWindow : public QWidget
 public:
     explicit SecondaryWindow(Qt::WindowFlags flags);
 
+    // The program's windows that take the activation when this window is
+    // hidden while active: the first of them that is shown.
+    void passActivationTo(std::initializer_list<QWidget*> windows) { m_heirs = windows; }
+
 protected:
+    // Hides the window. When it was the active one, the activation goes to a
+    // window of the program (passActivationTo), not to whichever window the
+    // window manager picks, maybe another program's, which would then get the
+    // user's next keys.
+    void hideWindow();
+
     // The button that Enter presses while a control that is not a button has
     // the focus. Controls take part once handed to takesEnter().
     void setDefaultButton(QPushButton* button);
@@ -32,6 +44,7 @@ protected:
 
 private:
     QPushButton* m_defaultButton = nullptr;
+    std::vector<QWidget*> m_heirs;
 };
 
 } // namespace naksuri

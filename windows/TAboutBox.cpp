@@ -29,6 +29,7 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     setWindowIcon(QIcon(programPicture()));
     setFixedSize(ClientSize);
     setFont(uiFont(11, false));
+    passActivationTo({&mainWindow});
 
     // A lowered outer and a raised inner bevel of one pixel each: Qt's sunken
     // box draws exactly that pair.
@@ -92,7 +93,7 @@ void TAboutBox::placeBelow()
 
 void TAboutBox::OKButtonClick(QObject*)
 {
-    hide();
+    hideWindow();
 }
 
 } // namespace naksuri

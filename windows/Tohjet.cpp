@@ -6,6 +6,7 @@
 #include "Hint.h"
 #include "Maker.h"
 #include "Pictures.h"
+#include "ReadOnlyEdit.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "WindowFrame.h"
@@ -50,6 +51,7 @@ Tohjet::Tohjet(QWidget& mainWindow)
     setWindowIcon(helpWindowIcon());
     setFixedSize(ClientSize);
     setFont(uiFont(11, false));
+    passActivationTo({&mainWindow});
 
     // An image shows its 32x16 bitmap at natural size from the top-left corner,
     // cut off at the image's own size: the normal half and one column of the
@@ -75,9 +77,9 @@ Tohjet::Tohjet(QWidget& mainWindow)
         return created;
     };
     auto sampleField = [this](const char* name, QRect geometry, const QString& hint) {
-        auto* created = new QLineEdit(QStringLiteral("59"), this);
+        // Read-only, yet with a caret and selection like any edit field.
+        auto* created = new ReadOnlyEdit(QStringLiteral("59"), this);
         created->setObjectName(QLatin1String(name));
-        created->setReadOnly(true);
         created->setGeometry(geometry);
         takesEnter(created);
         setHint(*created, hint);
@@ -136,6 +138,12 @@ Tohjet::Tohjet(QWidget& mainWindow)
     MaskEdit1->setFocus(Qt::OtherFocusReason);
 }
 
+void Tohjet::setAboutBox(TAboutBox& aboutBox)
+{
+    m_aboutBox = &aboutBox;
+    aboutBox.passActivationTo({this, &m_mainWindow});
+}
+
 void Tohjet::placeAbove()
 {
     // Until this window is framed its frame is planned from the main window's;
@@ -148,7 +156,7 @@ void Tohjet::placeAbove()
 
 void Tohjet::BitBtn1Click(QObject*)
 {
-    hide();
+    hideWindow();
 }
 
 void Tohjet::Button1Click(QObject*)

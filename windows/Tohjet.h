@@ -21,8 +21,9 @@ class Tohjet : public SecondaryWindow
 public:
     explicit Tohjet(QWidget& mainWindow);
 
-    // The about window that the "Tietoja" button opens.
-    void setAboutBox(TAboutBox& aboutBox) { m_aboutBox = &aboutBox; }
+    // The about window that the "Tietoja" button opens. Hidden while active,
+    // it hands the activation back to this window, or else to the main window.
+    void setAboutBox(TAboutBox& aboutBox);
 
     // Places the window so that its outer bottom edge lies 4 px above the main
     // window's outer top edge, left edges aligned. Right also before the window

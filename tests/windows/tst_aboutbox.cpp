@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The about window on a real desktop (X server and window manager): its
-// controls, its placement below the main window as the window manager frames
-// it, its opening from the help window, its stacking and its keyboard.
+// The about window on a real desktop (X server and window manager), opened
+// from the help window of the real main window: its controls, its placement
+// below the main window as the window manager frames it, its stacking and its
+// keyboard.
 #include "Fonts.h"
 #include "Maker.h"
 #include "Pictures.h"
-#include "StandInMain.h"
+#include "ProgramWindows.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
+#include "VisibleWindows.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ class AboutBoxTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -64,39 +67,47 @@ private slots:
     void keys_data();
     void keys();
     void closeBoxOnlyHides();
+    void hidingHandsTheActivationBack_data();
+    void hidingHandsTheActivationBack();
 
 private:
     void showMainAt(QPoint frameTopLeft);
     void openAboutAndWait();
 
-    std::unique_ptr<StandInMain> m_main;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<Tohjet> m_help;
+    std::unique_ptr<ProgramWindows> m_windows;
+    TPaaLomake* m_main = nullptr;
+    TAboutBox* m_about = nullptr;
+    Tohjet* m_help = nullptr;
 };
+
+void AboutBoxTest::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("Naksuri"));
+}
 
 void AboutBoxTest::init()
 {
-    m_main = std::make_unique<StandInMain>();
-    m_about = std::make_unique<TAboutBox>(*m_main);
-    m_help = std::make_unique<Tohjet>(*m_main);
-    m_help->setAboutBox(*m_about);
+    m_windows = std::make_unique<ProgramWindows>();
+    m_main = &m_windows->main;
+    m_help = &m_windows->help;
+    m_about = &m_windows->about;
 }
 
 void AboutBoxTest::cleanup()
 {
-    m_help.reset();
-    m_about.reset();
-    m_main.reset();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    m_windows.reset();
+    QTRY_VERIFY(!anyWindowVisible());
 }
 
-// Shows the main window and the help window above it, as the help button does.
+// Shows the main window and opens the help window above it with F1.
 void AboutBoxTest::showMainAt(QPoint frameTopLeft)
 {
-    m_main->showAt(frameTopLeft);
-    m_main->openHelp(*m_help);
-    QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+    m_windows->showMain();
+    if (QTest::currentTestFailed())
+        return;
+    m_windows->moveMainTo(frameTopLeft);
+    QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowExposed(m_help));
     QTRY_VERIFY(outerFrame(*m_help).isValid());
 }
 
@@ -105,9 +116,9 @@ void AboutBoxTest::showMainAt(QPoint frameTopLeft)
 void AboutBoxTest::openAboutAndWait()
 {
     m_help->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_help);
     QTest::mouseClick(m_help->Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_about));
     const QRect main = outerFrame(*m_main);
     QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(main.left(), main.bottom() + 1 + 4));
 }
@@ -254,8 +265,7 @@ void AboutBoxTest::placement()
     // Hidden, and opened again after the main window moved.
     m_about->OKButtonClick();
     QVERIFY(m_about->isHidden());
-    m_main->move(mainFrameTopLeft + QPoint(-100, -50));
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), mainFrameTopLeft + QPoint(-100, -50));
+    m_windows->moveMainTo(mainFrameTopLeft + QPoint(-100, -50));
     OPEN_ABOUT();
     QCOMPARE(outerFrame(*m_about).size(), frame.size());
     m_about->OKButtonClick();
@@ -266,7 +276,7 @@ void AboutBoxTest::firstOpeningActivatesWithOkFocused()
 {
     SHOW_MAIN_AT({500, 400});
     OPEN_ABOUT();
-    QTRY_COMPARE(QApplication::activeWindow(), m_about.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QTRY_COMPARE(activeXWindow(), m_about->winId());
     QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
     // The help window went through its own sample fields on the way.
@@ -295,7 +305,7 @@ void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
     QVERIFY(m_about->isVisible());
     QVERIFY(stackedAbove(cover, *m_about));
     // The help window stays the active one, its sample minutes entered afresh.
-    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_help);
     QTRY_COMPARE(activeXWindow(), m_help->winId());
     QCOMPARE(QApplication::focusWidget(), m_help->MaskEdit1);
     QCOMPARE(m_help->MaskEdit1->selectedText(), QStringLiteral("59"));
@@ -368,7 +378,7 @@ void AboutBoxTest::keys()
 
     SHOW_MAIN_AT({500, 400});
     OPEN_ABOUT();
-    QTRY_COMPARE(QApplication::activeWindow(), m_about.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -393,13 +403,52 @@ void AboutBoxTest::closeBoxOnlyHides()
     QVERIFY(m_main->isVisible());
 
     // "Tietoja" opens it again at the freshly computed place.
-    m_main->move(300, 300);
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(300, 300));
+    m_windows->moveMainTo(QPoint(300, 300));
     OPEN_ABOUT();
     // A close from within the program, as when the application quits, is not
     // refused (that would keep the program from ending), and hides it as well.
     QVERIFY(m_about->close());
     QVERIFY(m_about->isHidden());
+    m_help->BitBtn1Click();
+}
+
+void AboutBoxTest::hidingHandsTheActivationBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("helpShown");
+    QTest::newRow("OK clicked: back to the help window") << "click" << true;
+    QTest::newRow("Enter: back to the help window") << "enter" << true;
+    QTest::newRow("Alt+F4: back to the help window") << "alt+F4" << true;
+    QTest::newRow("OK clicked, help hidden: to the main window") << "click" << false;
+    QTest::newRow("Alt+F4, help hidden: to the main window") << "alt+F4" << false;
+}
+
+// The active about window, once hidden, hands the activation to the help
+// window it was opened from, or to the main window when that is gone.
+void AboutBoxTest::hidingHandsTheActivationBack()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, helpShown);
+
+    SHOW_MAIN_AT({500, 400});
+    OPEN_ABOUT();
+    if (!helpShown)
+        m_help->BitBtn1Click();
+    QTRY_COMPARE(QApplication::activeWindow(), m_about);
+    QTRY_COMPARE(activeXWindow(), m_about->winId());
+
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(m_about->OKButton, Qt::LeftButton);
+    else if (how == QLatin1String("enter"))
+        QTest::keyClick(m_about->OKButton, Qt::Key_Return);
+    else
+        xKeys(how);
+    QTRY_VERIFY(m_about->isHidden());
+    // Once the window manager has let the window go, any choice of its own is made.
+    QTRY_VERIFY(!stackingOrder().contains(m_about->winId()));
+    QWidget* heir = helpShown ? static_cast<QWidget*>(m_help) : static_cast<QWidget*>(m_main);
+    QTRY_COMPARE(activeXWindow(), heir->winId());
+    QTRY_COMPARE(QApplication::activeWindow(), heir);
     m_help->BitBtn1Click();
 }
 

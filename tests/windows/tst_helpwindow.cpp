@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The help window on a real desktop (X server and window manager): its
-// controls, its placement above the main window as the window manager frames
-// it, its stacking and activation, and its keyboard.
+// The help window on a real desktop (X server and window manager), opened by
+// the real main window: its controls, its placement above the main window as
+// the window manager frames it, its stacking and activation, and its keyboard.
 #include "Fonts.h"
+#include "ForeignWindow.h"
 #include "Maker.h"
 #include "Pictures.h"
-#include "StandInMain.h"
+#include "ProgramWindows.h"
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
+#include "VisibleWindows.h"
 #include "WindowFrame.h"
 #include "XWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 #include <climits>
 #include <memory>
@@ -67,6 +71,7 @@ class HelpWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -90,50 +95,79 @@ private slots:
     void typingLeavesSampleFieldsAlone();
     void closeBoxOnlyHides();
     void focusSurvivesHiding();
+    void hidingHandsTheActivationToTheMainWindow_data();
+    void hidingHandsTheActivationToTheMainWindow();
+    void hidingAnInactiveWindowLeavesTheActivation();
+    void sampleFieldsShowACaret();
 
 private:
     void showMainAt(QPoint frameTopLeft);
     void openHelpAndWait();
     void activateHelp();
+    void dragHelpTo(QPoint frameTopLeft);
 
-    std::unique_ptr<StandInMain> m_main;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<Tohjet> m_help;
+    std::unique_ptr<ProgramWindows> m_windows;
+    TPaaLomake* m_main = nullptr;
+    TAboutBox* m_about = nullptr;
+    Tohjet* m_help = nullptr;
 };
+
+void HelpWindowTest::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("Naksuri"));
+}
 
 void HelpWindowTest::init()
 {
-    m_main = std::make_unique<StandInMain>();
-    m_about = std::make_unique<TAboutBox>(*m_main);
-    m_help = std::make_unique<Tohjet>(*m_main);
-    m_help->setAboutBox(*m_about);
+    m_windows = std::make_unique<ProgramWindows>();
+    m_main = &m_windows->main;
+    m_help = &m_windows->help;
+    m_about = &m_windows->about;
 }
 
 void HelpWindowTest::cleanup()
 {
-    m_help.reset();
-    m_about.reset();
-    m_main.reset();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    m_windows.reset();
+    QTRY_VERIFY(!anyWindowVisible());
 }
 
 void HelpWindowTest::showMainAt(QPoint frameTopLeft)
 {
-    m_main->showAt(frameTopLeft);
+    m_windows->showMain();
+    if (!QTest::currentTestFailed())
+        m_windows->moveMainTo(frameTopLeft);
 }
 
+// Clicks the main window's help button and waits for the help window to stand
+// above the main window.
 void HelpWindowTest::openHelpAndWait()
 {
-    m_main->openHelp(*m_help);
-    QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+    QTest::mouseClick(m_main->Help, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(m_help));
     QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
+    // The opening keeps placing the window until it has seen it framed in
+    // place (a few milliseconds); a drag of either window before that would be
+    // followed.
+    const auto* placing = m_help->findChild<QTimer*>(QStringLiteral("naksuri-frame-placement"));
+    QTRY_VERIFY(!placing || !placing->isActive());
+}
+
+// Drags the help window as the user would once it has settled: asked again
+// until it holds, as a placement may still be settling.
+void HelpWindowTest::dragHelpTo(QPoint frameTopLeft)
+{
+    QTRY_VERIFY([&] {
+        if (outerFrame(*m_help).topLeft() == frameTopLeft)
+            return true;
+        m_help->move(frameTopLeft);
+        return false;
+    }());
 }
 
 void HelpWindowTest::activateHelp()
 {
     m_help->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), m_help.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_help);
 }
 
 void HelpWindowTest::windowDefinition()
@@ -213,7 +247,7 @@ void HelpWindowTest::controls()
 
     auto* control = m_help->findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->parentWidget(), m_help.get());
+    QCOMPARE(control->parentWidget(), m_help);
     QCOMPARE(control->font().family(), font.family());
     QCOMPARE(control->font().pixelSize(), font.pixelSize());
     QCOMPARE(control->font().bold(), font.bold());
@@ -356,8 +390,7 @@ void HelpWindowTest::followsMainWindowOnlyWhenOpened()
     const QRect first = outerFrame(*m_help);
 
     // An open help window stays put while the main window is dragged away.
-    m_main->move(200, 700);
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(200, 700));
+    m_windows->moveMainTo(QPoint(200, 700));
     QCOMPARE(outerFrame(*m_help), first);
 
     // The next opening, with the window still open, follows it.
@@ -366,8 +399,7 @@ void HelpWindowTest::followsMainWindowOnlyWhenOpened()
 
     // And so does one after the window was hidden.
     m_help->BitBtn1Click();
-    m_main->move(800, 300);
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(800, 300));
+    m_windows->moveMainTo(QPoint(800, 300));
     OPEN_HELP();
     QCOMPARE(outerFrame(*m_help).topLeft().x(), 800);
     m_help->BitBtn1Click();
@@ -380,8 +412,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 
     // The user drags the help window elsewhere, and another stay-on-top window
     // comes to lie over it.
-    m_help->move(100, 100);
-    QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    dragHelpTo({100, 100});
     // ... and the program has heard of the drag too.
     QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
     QWidget cover(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -391,26 +422,25 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     QTRY_VERIFY(stackedAbove(cover, *m_help));
     m_main->activateWindow();
     QTRY_COMPARE(activeXWindow(), m_main->winId());
-    QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_main);
 
     // Placing the open window only moves it back above the main window.
     m_help->placeAbove();
     QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
     QVERIFY(stackedAbove(cover, *m_help));
     QCOMPARE(activeXWindow(), m_main->winId());
-    QCOMPARE(QApplication::activeWindow(), m_main.get());
+    QCOMPARE(QApplication::activeWindow(), m_main);
 
     // So does the whole opening, which leaves the focus in the minutes field.
-    m_help->move(100, 100);
-    QTRY_COMPARE(outerFrame(*m_help).topLeft(), QPoint(100, 100));
+    dragHelpTo({100, 100});
     // ... and the program has heard of the drag too.
     QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
     OPEN_HELP();
     QVERIFY(m_help->isVisible());
     QVERIFY(stackedAbove(cover, *m_help));
-    QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_main);
     QCOMPARE(activeXWindow(), m_main->winId());
-    QCOMPARE(QApplication::focusWidget(), m_main->minutes);
+    QCOMPARE(QApplication::focusWidget(), m_main->MaskEdit1);
     cover.hide();
     m_help->BitBtn1Click();
 }
@@ -543,8 +573,7 @@ void HelpWindowTest::closeBoxOnlyHides()
     QVERIFY(m_main->isVisible());
 
     // It opens again at the freshly computed place.
-    m_main->move(300, 600);
-    QTRY_COMPARE(outerFrame(*m_main).topLeft(), QPoint(300, 600));
+    m_windows->moveMainTo(QPoint(300, 600));
     OPEN_HELP();
     QVERIFY(m_help->isVisible());
 
@@ -567,6 +596,109 @@ void HelpWindowTest::focusSurvivesHiding()
     OPEN_HELP();
     ACTIVATE_HELP();
     QCOMPARE(QApplication::focusWidget(), m_help->Button1);
+    m_help->BitBtn1Click();
+}
+
+void HelpWindowTest::hidingHandsTheActivationToTheMainWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK clicked") << "click";
+    QTest::newRow("Enter in a sample field") << "enter";
+    QTest::newRow("Space on OK") << "space";
+    QTest::newRow("Alt+F4") << "alt+F4";
+}
+
+// The active help window, once hidden, hands the activation to the main
+// window, not to whatever program the window manager picks next.
+void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
+{
+    QFETCH(QString, how);
+
+    // The user opens help with F1, goes to another program, and comes back by
+    // activating the help window: the other program was active more recently
+    // than the main window.
+    ForeignWindow other;
+    SHOW_MAIN_AT({500, 500});
+    QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowExposed(m_help));
+    QVERIFY(other.activate());
+    ACTIVATE_HELP();
+    QTRY_COMPARE(activeXWindow(), m_help->winId());
+
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(m_help->BitBtn1, Qt::LeftButton);
+    } else if (how == QLatin1String("enter")) {
+        m_help->MaskEdit2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_help->MaskEdit2, Qt::Key_Return);
+    } else if (how == QLatin1String("space")) {
+        m_help->BitBtn1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_help->BitBtn1, Qt::Key_Space);
+    } else {
+        xKeys(how);
+    }
+    QTRY_VERIFY(m_help->isHidden());
+    // Once the window manager has let the window go, any choice of its own is made.
+    QTRY_VERIFY(!stackingOrder().contains(m_help->winId()));
+    QTRY_COMPARE(activeXWindow(), m_main->winId());
+    QTRY_COMPARE(QApplication::activeWindow(), m_main);
+    QCOMPARE(QApplication::focusWidget(), m_main->MaskEdit1);
+}
+
+// Hidden while another window of the program is active, the help window
+// leaves the activation where it is.
+void HelpWindowTest::hidingAnInactiveWindowLeavesTheActivation()
+{
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    QTest::mouseClick(m_help->Button1, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), m_about);
+    QTRY_COMPARE(activeXWindow(), m_about->winId());
+
+    m_help->BitBtn1Click();
+    QVERIFY(m_help->isHidden());
+    // Once the window manager has let the window go, any choice of its own is made.
+    QTRY_VERIFY(!stackingOrder().contains(m_help->winId()));
+    QCOMPARE(QApplication::activeWindow(), m_about);
+    QCOMPARE(activeXWindow(), m_about->winId());
+    m_about->OKButtonClick();
+}
+
+// The read-only sample fields show their caret where the cursor is, like any
+// edit field, and stay read-only for screen readers.
+void HelpWindowTest::sampleFieldsShowACaret()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // a steady caret: no blink phase to race
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+
+    SHOW_MAIN_AT({500, 500});
+    OPEN_HELP();
+    ACTIVATE_HELP();
+    QLineEdit& field = *m_help->MaskEdit1;
+    field.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field.hasFocus());
+    field.deselect();
+    QList<QImage> atPosition;
+    for (int position : {0, 1, 2}) {
+        field.setCursorPosition(position);
+        atPosition << field.grab().toImage();
+    }
+    QVERIFY2(atPosition[0] != atPosition[1] && atPosition[1] != atPosition[2],
+             "the caret moves with the cursor");
+    // Without the focus there is no caret.
+    m_help->MaskEdit2->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!field.hasFocus());
+    field.setCursorPosition(0);
+    const QImage unfocused0 = field.grab().toImage();
+    field.setCursorPosition(1);
+    QCOMPARE(field.grab().toImage(), unfocused0);
+
+    QVERIFY(field.isReadOnly());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&field);
+    QVERIFY(accessible);
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(accessible->state().focusable);
     m_help->BitBtn1Click();
 }
 
