@@ -72,17 +72,18 @@ start_program() {
 }
 
 fields() { "${probe[@]}" fields "$pid"; }
-# Polls up to 10 s until the fields read over AT-SPI hold every key=value given.
+# Polls up to 10 s until the fields read over AT-SPI hold every key=value given
+# (bounded in time: one probe may itself wait for an answer).
 wait_fields() {
-    local now want ok
-    for _ in $(seq 20); do
+    local now want ok deadline=$((SECONDS + 10))
+    while :; do
         now=$(fields) || now=
         ok=1
         for want in "$@"; do [[ " $now " == *" $want "* ]] || ok=; done
         [[ -n $ok ]] && return 0
+        ((SECONDS < deadline)) || problem "fields read '$now', expected $*"
         sleep 0.3
     done
-    problem "fields read '$now', expected $*"
 }
 
 # The outer frame is centred on the screen: (screen - outer) / 2, remainders dropped.
@@ -214,10 +215,11 @@ about_below() {
 one_task_entry() {
     ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
     if xdotool search --onlyvisible --classname '^xfce4-panel$' >/dev/null 2>&1; then
-        local tasks
-        for _ in $(seq 20); do
+        local tasks deadline=$((SECONDS + 10))
+        while :; do
             tasks=$("${probe[@]}" tasks Naksuri) || tasks=
             [[ $tasks == tasks=1 ]] && return 0
+            ((SECONDS < deadline)) || break
             sleep 0.3
         done
         problem "the panel's task list shows '${tasks:-nothing}' entries titled Naksuri, not 1"
