@@ -622,7 +622,11 @@ void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
     QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowExposed(m_help));
     QVERIFY(other.activate());
-    ACTIVATE_HELP();
+    // As a click on it would (a window manager may refuse a program's own
+    // request while another program is active).
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QString::number(m_help->winId())});
+    QTRY_COMPARE(QApplication::activeWindow(), m_help);
     QTRY_COMPARE(activeXWindow(), m_help->winId());
 
     if (how == QLatin1String("click")) {
