@@ -18,8 +18,8 @@ constexpr std::string_view ZeroText = "00";
 // characters and have their own meaning.
 bool isAcceptedKey(char key)
 {
-    return (key >= '0' && key <= '9') || key == CountdownRun::Backspace ||
-           key == CountdownRun::Enter || key == CountdownRun::Escape;
+    return (key >= '0' && key <= '9') || key == keys::Backspace || key == keys::Enter ||
+           key == keys::Escape;
 }
 
 } // namespace
@@ -29,8 +29,7 @@ CountdownRun::CountdownRun(MainWindowOperations& window) : m_window(window) {}
 void CountdownRun::raiseInputError(std::optional<TimeField> reenterAfterBox,
                                    std::string_view message)
 {
-    m_window.prepareInputError(reenterAfterBox);
-    throw NumeroKenttaVirhe(std::string(message));
+    throw NumeroKenttaVirhe(std::string(message), reenterAfterBox);
 }
 
 void CountdownRun::start()
@@ -125,14 +124,14 @@ void CountdownRun::minutesKeyPress(char key)
         raiseInputError(std::nullopt, messages::OnlyWholeNumbers);
     }
 
-    if (key == Enter) {
+    if (key == keys::Enter) {
         // Takes effect at once, also in a running countdown. An over-59 count
         // is lowered here while the typed digits stay; a start refuses them.
         const FieldReading minutes = LueKentta(m_window.fieldText(TimeField::Minutes));
         m_Minuutit = std::min(minutes.count, MaxCount);
         m_window.setFieldText(TimeField::Minutes, minutes.normalised);
         m_window.focusField(TimeField::Seconds);
-    } else if (key == Escape && !m_window.timerEnabled()) {
+    } else if (key == keys::Escape && !m_window.timerEnabled()) {
         m_window.setFieldText(TimeField::Minutes, ZeroText);
         m_window.setFieldText(TimeField::Seconds, ZeroText);
         m_window.reenterField(TimeField::Minutes);
@@ -147,7 +146,7 @@ void CountdownRun::secondsKeyPress(char key)
         raiseInputError(std::nullopt, messages::OnlyWholeNumbers);
     }
 
-    if (key == Enter) {
+    if (key == keys::Enter) {
         // Only the literal "00" in both is caught here; other zero texts reach
         // the start action and its own (differently worded) zero error.
         if (m_window.fieldText(TimeField::Minutes) == ZeroText &&
@@ -157,7 +156,7 @@ void CountdownRun::secondsKeyPress(char key)
         }
         m_window.focusField(TimeField::Minutes);
         start();
-    } else if (key == Escape) {
+    } else if (key == keys::Escape) {
         m_window.reenterField(TimeField::Minutes);
         stop();
     }

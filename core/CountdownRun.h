@@ -19,7 +19,7 @@ public:
     explicit CountdownRun(MainWindowOperations& window);
 
     // Start action (the start button, Enter in the seconds field). Throws
-    // NumeroKenttaVirhe on bad input, after prepareInputError().
+    // NumeroKenttaVirhe on bad input.
     void start();
     // One period of the running timer.
     void tick();
@@ -27,8 +27,8 @@ public:
     void stop();
 
     // A character typed into the minutes or seconds field, before the field
-    // itself takes it. Throws NumeroKenttaVirhe to keep the character out.
-    // Backspace arrives as '\b', Enter as '\r', Esc as '\x1b'.
+    // itself takes it (Backspace, Enter and Esc as keys:: characters). Throws
+    // NumeroKenttaVirhe to keep the character out.
     void minutesKeyPress(char key);
     void secondsKeyPress(char key);
 
@@ -41,14 +41,11 @@ public:
     const std::string& AlkuMinuutit() const { return m_AlkuMinuutit; }
     const std::string& AlkuSekunnit() const { return m_AlkuSekunnit; }
 
-    static constexpr char Backspace = '\b';
-    static constexpr char Enter = '\r';
-    static constexpr char Escape = '\x1b';
-
 private:
-    // Lets the window prepare for the error box, then raises the input error.
-    [[noreturn]] void raiseInputError(std::optional<TimeField> reenterAfterBox,
-                                      std::string_view message);
+    // Ends the action with an input error; its box is shown by whoever runs the
+    // action, which afterwards re-enters the given field.
+    [[noreturn]] static void raiseInputError(std::optional<TimeField> reenterAfterBox,
+                                             std::string_view message);
     void expire();
 
     MainWindowOperations& m_window;

@@ -13,6 +13,14 @@ inline constexpr std::size_t FieldWidth = 2;
 // A saved start text keeps at most this many characters of what was read.
 inline constexpr std::size_t SavedTextLimit = 5;
 
+// The characters that Backspace, Enter and Esc type into a field: they reach
+// the key handlers like any typed character.
+namespace keys {
+inline constexpr char Backspace = '\b';
+inline constexpr char Enter = '\r';
+inline constexpr char Escape = '\x1b';
+} // namespace keys
+
 struct FieldReading
 {
     std::int32_t count = 0; // never negative

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +44,6 @@ public:
     virtual void reenterField(TimeField field) = 0;
     // Plain focus move, no detour through the other field.
     virtual void focusField(TimeField field) = 0;
-
-    // Called right before an input error is raised: the window leaves
-    // stay-on-top. Once the error box is closed it regains stay-on-top and then,
-    // if a field is given, re-enters that field.
-    virtual void prepareInputError(std::optional<TimeField> reenterAfterBox) = 0;
 
     // Starts the chosen alarm sound and returns at once. May throw an Exception.
     virtual void playAlarm() = 0;

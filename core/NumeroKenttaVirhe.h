@@ -2,17 +2,29 @@
 #pragma once
 
 #include "Exception.h"
+#include "MainWindowOperations.h"
 
+#include <optional>
 #include <string_view>
 
 namespace naksuri {
 
-// The input error. It carries nothing but its message, which is always one of
-// the five texts below; three of them end in a blank, and that blank is shown.
+// The input error. Its message is always one of the five texts below; three of
+// them end in a blank, and that blank is shown. It also says which time field,
+// if any, is entered afresh once its error box is closed: whoever shows the box
+// does that step, so it can never run after some other box.
 class NumeroKenttaVirhe : public Exception
 {
 public:
-    using Exception::Exception;
+    explicit NumeroKenttaVirhe(std::string message,
+                               std::optional<TimeField> reenterAfterBox = std::nullopt)
+        : Exception(std::move(message)), m_reenterAfterBox(reenterAfterBox)
+    {}
+
+    std::optional<TimeField> reenterAfterBox() const noexcept { return m_reenterAfterBox; }
+
+private:
+    std::optional<TimeField> m_reenterAfterBox;
 };
 
 namespace messages {

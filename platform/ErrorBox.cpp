@@ -26,7 +26,6 @@ struct PendingBox
 struct BoxQueue
 {
     std::deque<PendingBox> pending;
-    std::function<void()> armedStep;
     bool showing = false;
 };
 
@@ -82,10 +81,10 @@ QString ErrorBox::textFor(std::string_view message)
     return text;
 }
 
-void ErrorBox::show(std::string_view message)
+void ErrorBox::show(std::string_view message, std::function<void()> afterClose)
 {
     BoxQueue& queue = boxQueue();
-    queue.pending.push_back({textFor(message), std::exchange(queue.armedStep, nullptr)});
+    queue.pending.push_back({textFor(message), std::move(afterClose)});
     if (queue.showing)
         return; // the loop below, further up the stack, shows it when the open box is closed
 
@@ -97,11 +96,6 @@ void ErrorBox::show(std::string_view message)
         execBox(next.text);
         runHandler(next.afterClose);
     }
-}
-
-void ErrorBox::afterNextBox(std::function<void()> step)
-{
-    boxQueue().armedStep = std::move(step);
 }
 
 bool runHandler(const std::function<void()>& handler)

@@ -18,15 +18,12 @@ public:
     // empty and its last byte sorts after "." (letters, digits, "/" and up).
     static QString textFor(std::string_view message);
 
-    // Shows the box modally and returns once the user has closed it. Ticks and
-    // other timers keep running meanwhile. Stay-on-top windows of the program
-    // are lowered while it is open so that they never cover it. Afterwards the
-    // step armed with afterNextBox() runs, once.
-    static void show(std::string_view message);
-
-    // Arms a step to run once right after the next box is closed (used to
-    // regain stay-on-top and re-enter a field after an input error).
-    static void afterNextBox(std::function<void()> step);
+    // Shows the box modally and returns once the user has closed it; then runs
+    // afterClose (an input error re-enters its field there). Ticks and other
+    // timers keep running meanwhile. Stay-on-top windows of the program are
+    // lowered while it is open so that they never cover it. A box asked for
+    // while another is open waits for it, and takes its own step along.
+    static void show(std::string_view message, std::function<void()> afterClose = {});
 };
 
 // Runs one event handler. Whatever escapes it (our Exception or any

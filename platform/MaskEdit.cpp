@@ -2,6 +2,7 @@
 #include "MaskEdit.h"
 
 #include "ErrorBox.h"
+#include "FieldText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -15,10 +16,7 @@
 namespace naksuri {
 namespace {
 
-constexpr int kPositions = 2;
-constexpr char kBackspace = '\b';
-constexpr char kEnter = '\r';
-constexpr char kEscape = '\x1b';
+constexpr int kPositions = int(FieldWidth);
 
 bool isFieldChar(QChar c)
 {
@@ -51,12 +49,12 @@ std::optional<char> typedChar(const QKeyEvent& event)
     case Qt::Key_Delete:
         return std::nullopt;
     case Qt::Key_Backspace:
-        return kBackspace;
+        return keys::Backspace;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return kEnter;
+        return keys::Enter;
     case Qt::Key_Escape:
-        return kEscape;
+        return keys::Escape;
     default:
         break;
     }
@@ -120,9 +118,8 @@ std::string MaskEdit::fieldText() const
 
 void MaskEdit::setFieldText(std::string_view text)
 {
-    QString field =
-        QString::fromLatin1(text.data(), qMin<qsizetype>(qsizetype(text.size()), kPositions));
-    writeText(toFieldChars(field.leftJustified(kPositions, u' ')));
+    const std::string shown = shownFieldText(text);
+    writeText(toFieldChars(QString::fromLatin1(shown.data(), qsizetype(shown.size()))));
 }
 
 void MaskEdit::writeText(const QString& text)
@@ -175,7 +172,8 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
     if (!typed)
         return;
     if (const auto keyPress = onKeyPress) {
-        if (!runHandler([&] { keyPress(*typed); }) || !self)
+        bool taken = false;
+        if (!runHandler([&] { taken = keyPress(*typed); }) || !taken || !self)
             return;
     }
 
@@ -186,15 +184,15 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
 void MaskEdit::handleTypedChar(char key, QKeyEvent* event)
 {
     switch (key) {
-    case kBackspace:
+    case keys::Backspace:
         return; // its blanking was done when the key went down
-    case kEnter:
+    case keys::Enter:
         // The mask admits blanks everywhere, so the check always passes; QLineEdit emits
         // returnPressed() and editingFinished().
         QLineEdit::keyPressEvent(event);
         event->accept();
         return;
-    case kEscape:
+    case keys::Escape:
         if (isModified())
             writeText(m_escText);
         return;

@@ -19,8 +19,9 @@ namespace naksuri {
 //      Left/Right/Home/End move the caret;
 //   3. for a key that types a character (digits, letters, Backspace '\b',
 //      Enter '\r', Esc '\x1b', Ctrl+letter control characters such as Ctrl+V
-//      '\x16'), onKeyPress through runHandler; if it raised, stop here and the
-//      character is not taken;
+//      '\x16'), onKeyPress through runHandler; if it returned false (its
+//      owner has dealt with a failure) or raised, stop here and the character
+//      is not taken;
 //   4. the field's own handling of the character: a digit goes into the caret
 //      position (after blanking both when all is selected); Esc puts back the
 //      text the field had when last written by the program or entered.
@@ -47,7 +48,8 @@ public:
     void enter();
 
     std::function<void(int qtKey, Qt::KeyboardModifiers modifiers)> onKeyDown;
-    std::function<void(char key)> onKeyPress;
+    // True: the character goes on into the field.
+    std::function<bool(char key)> onKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

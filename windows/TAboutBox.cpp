@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TAboutBox.h"
 
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Maker.h"
@@ -41,20 +42,9 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     Panel1->setMidLineWidth(0);
     Panel1->setFocusPolicy(Qt::NoFocus);
 
-    ProgramIcon = new QLabel(Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setPixmap(programPicture());
-    ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setGeometry(24, 16, 32, 32);
-
-    // Labels take the size of their text, as the layout was drawn with.
+    ProgramIcon = pictureLabel(*Panel1, "ProgramIcon", programPicture(), {24, 16, 32, 32});
     auto label = [this](const char* name, const QString& text, QPoint topLeft) {
-        auto* created = new QLabel(text, Panel1);
-        created->setObjectName(QLatin1String(name));
-        created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        created->move(topLeft);
-        created->adjustSize();
-        return created;
+        return textLabel(*Panel1, name, text, topLeft);
     };
     ProductName = label("ProductName", QStringLiteral("Naksuri v1.0"), {88, 16});
     Copyright = label("Copyright", copyrightNotice(), {8, 152});
@@ -75,7 +65,7 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     OKButton->setGeometry(111, 196, 75, 25);
     setDefaultButton(OKButton);
     connect(OKButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { OKButtonClick(OKButton); }); });
+            [this] { runHandler([this] { OKButtonClick(); }); });
 
     Label1 = label("Label1", QStringLiteral("T\u00e4m\u00e4 ohjelma on ilmaisohjelma."), {8, 108});
     Label2 = label("Label2", makerContact(), {8, 128});
@@ -91,7 +81,7 @@ void TAboutBox::placeBelow()
     });
 }
 
-void TAboutBox::OKButtonClick(QObject*)
+void TAboutBox::OKButtonClick()
 {
     hideWindow();
 }

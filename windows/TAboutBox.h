@@ -23,7 +23,7 @@ public:
     // edges aligned.
     void placeBelow();
 
-    void OKButtonClick(QObject* Sender = nullptr);
+    void OKButtonClick();
 
     // Components, in definition order.
     QFrame* Panel1 = nullptr;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "TPaaLomake.h"
 
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
 #include "Maker.h"
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
+#include "NumeroKenttaVirhe.h"
 #include "Pictures.h"
 #include "StayOnTop.h"
 #include "Timer.h"
@@ -28,13 +30,6 @@ namespace naksuri {
 namespace {
 
 constexpr QSize ClientSize(113, 20);
-
-QPalette blackText(QPalette palette)
-{
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    return palette;
-}
 
 // The start and stop buttons: while focused, Space or an Enter with no Shift,
 // Ctrl or Alt held clicks them. (An auto-default QPushButton would take Enter
@@ -73,7 +68,7 @@ TPaaLomake::TPaaLomake(QWidget* parent)
     setFont(arialFont(13, true));
     setHint(*this, copyrightNotice());
     createControls();
-    FormCreate(this);
+    FormCreate();
 }
 
 TPaaLomake::~TPaaLomake() = default;
@@ -82,7 +77,7 @@ void TPaaLomake::createControls()
 {
     Timer1 = new Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &Timer::timeout, this, [this] { runHandler([this] { Timer1Timer(Timer1); }); });
+    connect(Timer1, &Timer::timeout, this, [this] { runAction([this] { Timer1Timer(); }); });
 
     MediaPlayer1 = new MediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -93,7 +88,7 @@ void TPaaLomake::createControls()
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(21, 0, 6, 19);
     Label3->setFont(arialFont(16, true));
-    Label3->setPalette(blackText(Label3->palette()));
+    setBlackText(*Label3);
     setHint(*Label3, copyrightNotice() + QStringLiteral(" Versio 1.0"));
 
     auto speedButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
@@ -110,15 +105,15 @@ void TPaaLomake::createControls()
                           QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
     Help = speedButton("Help", Glyph::Help, {93, 0, 19, 20}, QStringLiteral("Ohje"));
     connect(WavFile, &QToolButton::clicked, this,
-            [this] { runHandler([this] { WavfileClick(WavFile); }); });
-    connect(Help, &QToolButton::clicked, this, [this] { runHandler([this] { HelpClick(Help); }); });
+            [this] { runAction([this] { WavfileClick(); }); });
+    connect(Help, &QToolButton::clicked, this, [this] { runAction([this] { HelpClick(); }); });
 
     auto timeField = [this](const char* name, int left, int pixelHeight, const QString& hint) {
         auto* edit = new MaskEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(left, 0, 22, 24);
         edit->setFont(systemFont(pixelHeight));
-        edit->setPalette(blackText(edit->palette()));
+        setBlackText(*edit);
         edit->setFieldText("00");
         setHint(*edit, hint);
         return edit;
@@ -126,13 +121,14 @@ void TPaaLomake::createControls()
     MaskEdit2 = timeField("MaskEdit2", 27, 16, QStringLiteral("Anna sekunnit"));
     MaskEdit1 = timeField("MaskEdit1", 1, 13, QStringLiteral("Anna minuutit"));
     MaskEdit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        MaskEdit1KeyDown(MaskEdit1, key, shift);
+        runAction([&] { MaskEdit1KeyDown(key, shift); });
     };
     MaskEdit2->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        MaskEdit2KeyDown(MaskEdit2, key, shift);
+        runAction([&] { MaskEdit2KeyDown(key, shift); });
     };
-    MaskEdit1->onKeyPress = [this](char key) { MaskEdit1KeyPress(MaskEdit1, key); };
-    MaskEdit2->onKeyPress = [this](char key) { MaskEdit2KeyPress(MaskEdit2, key); };
+    // A key whose handler raised an input error stays out of the field.
+    MaskEdit1->onKeyPress = [this](char key) { return runAction([&] { MaskEdit1KeyPress(key); }); };
+    MaskEdit2->onKeyPress = [this](char key) { return runAction([&] { MaskEdit2KeyPress(key); }); };
 
     auto bitmapButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
         auto* button = new BitmapButton(this);
@@ -147,9 +143,8 @@ void TPaaLomake::createControls()
         bitmapButton("alkaa", Glyph::Start, {52, 0, 19, 20}, QStringLiteral("K\u00e4ynnist\u00e4"));
     seis = bitmapButton("seis", Glyph::Stop, {53, 0, 19, 19},
                         QStringLiteral("Pys\u00e4ytt\u00e4\u00e4"));
-    connect(alkaa, &QPushButton::clicked, this,
-            [this] { runHandler([this] { AlkaaClick(alkaa); }); });
-    connect(seis, &QPushButton::clicked, this, [this] { runHandler([this] { SeisClick(seis); }); });
+    connect(alkaa, &QPushButton::clicked, this, [this] { runAction([this] { AlkaaClick(); }); });
+    connect(seis, &QPushButton::clicked, this, [this] { runAction([this] { SeisClick(); }); });
 
     setTabOrder(MaskEdit1, MaskEdit2);
     setTabOrder(MaskEdit2, alkaa);
@@ -162,69 +157,64 @@ void TPaaLomake::createControls()
     OpenDialog1.setFilter(QStringLiteral("Sound  (*.wav)|*.wav"));
 }
 
-void TPaaLomake::FormCreate(QObject*)
+void TPaaLomake::FormCreate()
 {
     m_run.setAaniValittu(false);
     seis->hide();
     alkaa->show();
 }
 
-void TPaaLomake::AlkaaClick(QObject*)
+void TPaaLomake::AlkaaClick()
 {
     m_run.start();
 }
 
-void TPaaLomake::Timer1Timer(QObject*)
+void TPaaLomake::Timer1Timer()
 {
     m_run.tick();
 }
 
-void TPaaLomake::SeisClick(QObject*)
+void TPaaLomake::SeisClick()
 {
     m_run.stop();
 }
 
-void TPaaLomake::MaskEdit1KeyPress(QObject*, char& Key)
+void TPaaLomake::MaskEdit1KeyPress(char Key)
 {
     m_run.minutesKeyPress(Key);
 }
 
-void TPaaLomake::MaskEdit2KeyPress(QObject*, char& Key)
+void TPaaLomake::MaskEdit2KeyPress(char Key)
 {
     m_run.secondsKeyPress(Key);
 }
 
-void TPaaLomake::WavfileClick(QObject*)
+void TPaaLomake::WavfileClick()
 {
-    setStayOnTop(*this, false);
+    // The dialog, and an error box if the file cannot be opened, each lower
+    // this window out of the stay-on-top layer while they are open and raise
+    // it again when they close.
     if (OpenDialog1.execute()) {
         MediaPlayer1->setFileName(OpenDialog1.fileName());
         if (!MediaPlayer1->fileName().isEmpty()) {
-            try {
-                MediaPlayer1->open();
-            } catch (...) {
-                // The old sound is closed by now: choosing nothing is honest,
-                // and a later expiry stays silent instead of failing. The window
-                // comes back on top with the focus as after a cancel.
-                m_run.setAaniValittu(false);
-                ErrorBox::afterNextBox([this] {
-                    reenterField(TimeField::Minutes);
-                    setStayOnTop(*this, true);
-                });
-                throw;
-            }
-            m_run.setAaniValittu(true);
+            // Opening closes the old sound first: until this one is open, and
+            // for good if it fails, no sound is chosen, so an expiry meanwhile
+            // (a tick may come while the error box is up) stays silent.
+            m_run.setAaniValittu(false);
+            m_run.setAaniValittu(runHandler([this] { MediaPlayer1->open(); }));
         }
     }
     reenterField(TimeField::Minutes);
-    setStayOnTop(*this, true);
 }
 
-void TPaaLomake::HelpClick(QObject*)
+void TPaaLomake::HelpClick()
 {
     if (!m_ohjet)
         return;
     m_ohjet->placeAbove();
+    // The help window, which stays on top as well, is mapped while this window
+    // is out of that layer; regaining the layer afterwards puts this window,
+    // which keeps the activation, at the top of it again.
     setStayOnTop(*this, false);
     if (m_ohjet->isHidden()) {
         // The help window comes up without taking the activation: the main
@@ -243,22 +233,22 @@ void TPaaLomake::HelpClick(QObject*)
     reenterField(TimeField::Minutes);
 }
 
-void TPaaLomake::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TPaaLomake::FormKeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_F1)
-        HelpClick(this);
+        HelpClick();
 }
 
-void TPaaLomake::MaskEdit1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TPaaLomake::MaskEdit1KeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_F1)
-        HelpClick(MaskEdit1);
+        HelpClick();
 }
 
-void TPaaLomake::MaskEdit2KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TPaaLomake::MaskEdit2KeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_F1)
-        HelpClick(MaskEdit2);
+        HelpClick();
 }
 
 void TPaaLomake::keyPressEvent(QKeyEvent* event)
@@ -267,8 +257,7 @@ void TPaaLomake::keyPressEvent(QKeyEvent* event)
     // focus; keys that a focused button ignores and passes up must not count.
     QWidget* focused = focusWidget();
     if (focused == nullptr || focused == this) {
-        int key = event->key();
-        runHandler([&] { FormKeyDown(this, key, event->modifiers()); });
+        runAction([&] { FormKeyDown(event->key(), event->modifiers()); });
     }
     QWidget::keyPressEvent(event);
 }
@@ -342,14 +331,27 @@ void TPaaLomake::focusField(TimeField which)
     field(which)->setFocus(Qt::OtherFocusReason);
 }
 
-void TPaaLomake::prepareInputError(std::optional<TimeField> reenterAfterBox)
+bool TPaaLomake::runAction(const std::function<void()>& handler)
 {
-    setStayOnTop(*this, false);
-    ErrorBox::afterNextBox([this, reenterAfterBox] {
-        setStayOnTop(*this, true);
-        if (reenterAfterBox)
-            reenterField(*reenterAfterBox);
+    // An input error gets its box here, and once the box is closed the field
+    // the error names is entered afresh; the box itself takes this window out
+    // of the stay-on-top layer while it is open and puts it back afterwards.
+    // Anything else that escapes is shown as it is.
+    std::optional<NumeroKenttaVirhe> inputError;
+    const bool ranToEnd = runHandler([&] {
+        try {
+            handler();
+        } catch (const NumeroKenttaVirhe& error) {
+            inputError = error;
+        }
     });
+    if (!inputError)
+        return ranToEnd;
+    ErrorBox::show(inputError->message(), [this, field = inputError->reenterAfterBox()] {
+        if (field)
+            reenterField(*field);
+    });
+    return false;
 }
 
 void TPaaLomake::playAlarm()

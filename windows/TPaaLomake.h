@@ -6,6 +6,7 @@
 #include "OpenDialog.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -33,17 +34,17 @@ public:
     void setHelpWindow(Tohjet* ohjet) { m_ohjet = ohjet; }
 
     // Event handlers, one per bound event.
-    void AlkaaClick(QObject* Sender);
-    void Timer1Timer(QObject* Sender);
-    void SeisClick(QObject* Sender);
-    void FormCreate(QObject* Sender);
-    void MaskEdit1KeyPress(QObject* Sender, char& Key);
-    void MaskEdit2KeyPress(QObject* Sender, char& Key);
-    void WavfileClick(QObject* Sender);
-    void HelpClick(QObject* Sender);
-    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void MaskEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void MaskEdit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void AlkaaClick();
+    void Timer1Timer();
+    void SeisClick();
+    void FormCreate();
+    void MaskEdit1KeyPress(char Key);
+    void MaskEdit2KeyPress(char Key);
+    void WavfileClick();
+    void HelpClick();
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void MaskEdit1KeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void MaskEdit2KeyDown(int Key, Qt::KeyboardModifiers Shift);
 
     const CountdownRun& countdown() const { return m_run; }
 
@@ -73,9 +74,9 @@ private:
     bool timerEnabled() const override;
     void reenterField(TimeField field) override;
     void focusField(TimeField field) override;
-    void prepareInputError(std::optional<TimeField> reenterAfterBox) override;
     void playAlarm() override;
 
+    bool runAction(const std::function<void()>& handler);
     MaskEdit* field(TimeField which) const;
     void createControls();
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Tohjet.h"
 
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
 #include "Maker.h"
 #include "Pictures.h"
 #include "ReadOnlyEdit.h"
-#include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "WindowFrame.h"
 
@@ -23,20 +23,21 @@ namespace {
 
 constexpr QSize ClientSize(173, 135);
 
-// The label fonts: bold Arial by character height.
-QFont fontA()
+// The label fonts, bold Arial by character height: the lines beside the
+// pictures, the sample's colon, the unit line under the sample, and the Esc line.
+QFont pictureLineFont()
 {
     return arialFont(12, true);
 }
-QFont fontB()
+QFont colonFont()
 {
     return arialFont(21, true);
 }
-QFont fontC()
+QFont unitLineFont()
 {
     return arialFont(13, true);
 }
-QFont fontD()
+QFont escLineFont()
 {
     return arialFont(11, true);
 }
@@ -53,28 +54,15 @@ Tohjet::Tohjet(QWidget& mainWindow)
     setFont(uiFont(11, false));
     passActivationTo({&mainWindow});
 
-    // An image shows its 32x16 bitmap at natural size from the top-left corner,
-    // cut off at the image's own size: the normal half and one column of the
-    // greyed half.
+    // An image shows its 32x16 bitmap cut off at the image's own size: the
+    // normal half and one column of the greyed half.
     auto image = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
-        auto* created = new QLabel(this);
-        created->setObjectName(QLatin1String(name));
-        created->setPixmap(glyphBitmap(glyph));
-        created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        created->setGeometry(geometry);
+        QLabel* created = pictureLabel(*this, name, glyphBitmap(glyph), geometry);
         setHint(*created, hint);
         return created;
     };
-    // Labels take the size of their text in their font, as the layout was drawn
-    // with, so no text is ever cut off.
     auto label = [this](const char* name, const QString& text, const QFont& font, QPoint topLeft) {
-        auto* created = new QLabel(text, this);
-        created->setObjectName(QLatin1String(name));
-        created->setFont(font);
-        created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        created->move(topLeft);
-        created->adjustSize();
-        return created;
+        return textLabel(*this, name, text, topLeft, &font);
     };
     auto sampleField = [this](const char* name, QRect geometry, const QString& hint) {
         // Read-only, yet with a caret and selection like any edit field.
@@ -95,16 +83,16 @@ Tohjet::Tohjet(QWidget& mainWindow)
     Image3 = image("Image3", Glyph::Sound, {8, 56, 17, 17},
                    QStringLiteral("Voit valita \u00e4\u00e4nitiedoston(Wav) joka soi kun kello "
                                   "on nolla."));
-    Label1 = label("Label1", QStringLiteral("K\u00e4ynnist\u00e4\u00e4 kellon"), fontA(), {32, 8});
-    Label2 = label("Label2", QStringLiteral("Pys\u00e4ytt\u00e4\u00e4 kellon"), fontA(), {32, 32});
-    Label3 =
-        label("Label3", QStringLiteral("Voit valita \u00e4\u00e4nitiedoston"), fontA(), {32, 56});
+    Label1 = label("Label1", QStringLiteral("K\u00e4ynnist\u00e4\u00e4 kellon"), pictureLineFont(),
+                   {32, 8});
+    Label2 = label("Label2", QStringLiteral("Pys\u00e4ytt\u00e4\u00e4 kellon"), pictureLineFont(),
+                   {32, 32});
+    Label3 = label("Label3", QStringLiteral("Voit valita \u00e4\u00e4nitiedoston"),
+                   pictureLineFont(), {32, 56});
     MaskEdit1 = sampleField("MaskEdit1", {8, 96, 25, 21}, QStringLiteral("Anna minuutit"));
     MaskEdit2 = sampleField("MaskEdit2", {40, 96, 25, 21}, QStringLiteral("Anna sekunnit"));
-    Label4 = label("Label4", QStringLiteral(":"), fontB(), {32, 93});
-    QPalette black = Label4->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label4->setPalette(black);
+    Label4 = label("Label4", QStringLiteral(":"), colonFont(), {32, 93});
+    setBlackText(*Label4);
     setHint(*Label4, copyrightNotice());
 
     BitBtn1 = new QPushButton(QIcon(okPicture()), QStringLiteral("OK"), this);
@@ -113,10 +101,10 @@ Tohjet::Tohjet(QWidget& mainWindow)
     BitBtn1->setGeometry(120, 80, 50, 23);
     setDefaultButton(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { runHandler([this] { BitBtn1Click(BitBtn1); }); });
+            [this] { runHandler([this] { BitBtn1Click(); }); });
 
-    Label6 = label("Label6", QStringLiteral("min :  s"), fontC(), {8, 116});
-    Label9 = label("Label9", QStringLiteral("ESC Nollaa "), fontD(), {32, 80});
+    Label6 = label("Label6", QStringLiteral("min :  s"), unitLineFont(), {8, 116});
+    Label9 = label("Label9", QStringLiteral("ESC Nollaa "), escLineFont(), {32, 80});
     setHint(*Label9, QStringLiteral("Escape (ESC) nollaa kellon kun se on pys\u00e4htynyt."));
 
     Button1 = new QPushButton(QStringLiteral("Tietoja"), this);
@@ -124,7 +112,7 @@ Tohjet::Tohjet(QWidget& mainWindow)
     Button1->setGeometry(120, 104, 49, 25);
     takesEnter(Button1);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button1Click(Button1); }); });
+            [this] { runHandler([this] { Button1Click(); }); });
 
     // Labels and images are painted beneath the fields and buttons, whatever
     // their creation order (the colon and the unit line touch the fields).
@@ -154,18 +142,18 @@ void Tohjet::placeAbove()
     });
 }
 
-void Tohjet::BitBtn1Click(QObject*)
+void Tohjet::BitBtn1Click()
 {
     hideWindow();
 }
 
-void Tohjet::Button1Click(QObject*)
+void Tohjet::Button1Click()
 {
     if (!m_aboutBox)
         return;
+    // The main window stays on top throughout: the about window is an
+    // ordinary one, below that layer, so nothing has to step aside for it.
     m_aboutBox->placeBelow();
-    setStayOnTop(m_mainWindow, false);
-    setStayOnTop(m_mainWindow, true);
 
     // Entering the sample minutes field afresh (through the seconds field)
     // makes this window the active one with that field's text selected.

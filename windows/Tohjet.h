@@ -30,8 +30,8 @@ public:
     // has ever been shown; a visible window is neither raised nor activated.
     void placeAbove();
 
-    void BitBtn1Click(QObject* Sender = nullptr);
-    void Button1Click(QObject* Sender = nullptr);
+    void BitBtn1Click();
+    void Button1Click();
 
     // Components, in definition order.
     QLabel* Image1 = nullptr;

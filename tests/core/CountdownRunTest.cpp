@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RecordingWindow.h"
+#include "FakeMainWindow.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -11,18 +11,15 @@ namespace {
 
 using CountdownRunTest = RunFixture;
 
-const Log runningStart{"hide start", "hide sound", "show stop", "timer on"};
-
-TEST_F(CountdownRunTest, startNormalisesBothFieldsThenShowsRunningButtonsAndEnablesTimer)
+TEST_F(CountdownRunTest, startNormalisesBothFieldsAndRuns)
 {
-    window.setFields("5 ", "  ");
-    run.start();
+    startWith("5 ", "  ");
 
-    Log expected{"write minutes '05'", "write seconds '00'"};
-    expected.insert(expected.end(), runningStart.begin(), runningStart.end());
-    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.shown, running({"05", "00"}));
+    EXPECT_EQ(window.periodStarts, 1);
     EXPECT_EQ(run.Minuutit(), 5);
     EXPECT_EQ(run.Sekunnit(), 0);
+    // Saved exactly as read, blanks included: a stop puts these back.
     EXPECT_EQ(run.AlkuMinuutit(), "5 ");
     EXPECT_EQ(run.AlkuSekunnit(), "  ");
 }
@@ -31,37 +28,35 @@ TEST_F(CountdownRunTest, stopPutsBackTheTextsAsReadAndReentersMinutes)
 {
     startWith("5 ", "  ");
     run.tick();
-    window.takeLog();
+    window.shown.focus = TimeField::Seconds;
 
     run.stop();
 
-    EXPECT_EQ(window.log, (Log{"timer off", "hide stop", "show start", "show sound",
-                               "write minutes '5 '", "write seconds '  '", "reenter minutes"}));
-    EXPECT_EQ(window.fields, (std::array<std::string, 2>{"5 ", "  "}));
+    EXPECT_EQ(window.shown, stopped({"5 ", "  "}));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
 }
 
 TEST_F(CountdownRunTest, stopBeforeAnyStartBlanksBothFields)
 {
     run.stop();
 
-    EXPECT_EQ(window.log, (Log{"timer off", "hide stop", "show start", "show sound",
-                               "write minutes ''", "write seconds ''", "reenter minutes"}));
-    EXPECT_EQ(window.fields, (std::array<std::string, 2>{"  ", "  "}));
+    EXPECT_EQ(window.shown, stopped({"  ", "  "}));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
 }
 
 struct StartErrorRow
 {
     std::string name;
-    std::string minutesText;
-    std::string secondsText;
-    std::string_view message;
-    Log log;
-    // What stays assigned and shown after the error.
+    Fields typed;
+    Box box;
+    // What stays assigned and shown after the error; nothing starts.
+    Fields shownAfter;
     std::int32_t minuutit;
     std::int32_t sekunnit;
     std::string alkuMinuutit;
     std::string alkuSekunnit;
-    std::array<std::string, 2> fields;
+    // Entered afresh before the box, so it has the focus while the box is up.
+    std::optional<TimeField> enteredBeforeBox;
 };
 
 // Names the row in test names and failure messages.
@@ -74,84 +69,76 @@ class StartErrorTest : public testing::TestWithParam<StartErrorRow>
 {
 };
 
-TEST_P(StartErrorTest, endsStartAndKeepsWhatWasAssigned)
+TEST_P(StartErrorTest, endsTheStartAndKeepsWhatWasAssigned)
 {
     const StartErrorRow& row = GetParam();
-    RecordingWindow window;
+    FakeMainWindow window;
     CountdownRun run{window};
-    window.setFields(row.minutesText, row.secondsText);
+    window.setFields(row.typed[0], row.typed[1]);
 
-    EXPECT_EQ(inputErrorOf([&] { run.start(); }), std::string(row.message));
+    EXPECT_EQ(boxOf([&] { run.start(); }), row.box);
 
-    // The error box step comes last and nothing touches timer or buttons.
-    EXPECT_EQ(window.log, row.log);
+    EXPECT_EQ(window.shown, (Shown{row.shownAfter}));
+    EXPECT_EQ(window.enteredAfresh, row.enteredBeforeBox);
     EXPECT_EQ(run.Minuutit(), row.minuutit);
     EXPECT_EQ(run.Sekunnit(), row.sekunnit);
     EXPECT_EQ(run.AlkuMinuutit(), row.alkuMinuutit);
     EXPECT_EQ(run.AlkuSekunnit(), row.alkuSekunnit);
-    EXPECT_EQ(window.fields, row.fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, StartErrorTest,
-    testing::Values(
-        StartErrorRow{"minutesOver59LeavesSecondsSideUntouched",
-                      "75",
-                      "30",
-                      messages::MinutesOver59,
-                      {"error box, then reenter minutes"},
-                      75,
-                      0,
-                      "75",
-                      "",
-                      {"75", "30"}},
-        StartErrorRow{"secondsOver59AfterMinutesSideIsDone",
-                      "3 ",
-                      "75",
-                      messages::SecondsOver59,
-                      {"write minutes '03'", "error box, then reenter seconds"},
-                      3,
-                      75,
-                      "3 ",
-                      "75",
-                      {"03", "75"}},
-        StartErrorRow{"bothZeroReentersMinutesBeforeTheBox",
-                      "00",
-                      "  ",
-                      messages::BothZeroOnStart,
-                      {"write minutes '00'", "write seconds '00'", "reenter minutes", "error box"},
-                      0,
-                      0,
-                      "00",
-                      "  ",
-                      {"00", "00"}},
-        StartErrorRow{"unparsableTextsReadAsZero",
-                      "-7",
-                      "+-",
-                      messages::BothZeroOnStart,
-                      {"write minutes '00'", "write seconds '00'", "reenter minutes", "error box"},
-                      0,
-                      0,
-                      "-7",
-                      "+-",
-                      {"00", "00"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Start, StartErrorTest,
+                         testing::Values(StartErrorRow{"minutesOver59LeavesTheSecondsSideUntouched",
+                                                       {"75", "30"},
+                                                       {boxText::MinutesOver59, TimeField::Minutes},
+                                                       {"75", "30"},
+                                                       75,
+                                                       0,
+                                                       "75",
+                                                       "",
+                                                       std::nullopt},
+                                         StartErrorRow{"secondsOver59AfterTheMinutesSideIsDone",
+                                                       {"3 ", "75"},
+                                                       {boxText::SecondsOver59, TimeField::Seconds},
+                                                       {"03", "75"},
+                                                       3,
+                                                       75,
+                                                       "3 ",
+                                                       "75",
+                                                       std::nullopt},
+                                         StartErrorRow{"bothZeroReentersMinutesBeforeTheBox",
+                                                       {"00", "  "},
+                                                       {boxText::BothZeroOnStart, std::nullopt},
+                                                       {"00", "00"},
+                                                       0,
+                                                       0,
+                                                       "00",
+                                                       "  ",
+                                                       TimeField::Minutes},
+                                         StartErrorRow{"unparsableTextsReadAsZero",
+                                                       {"-7", "+-"},
+                                                       {boxText::BothZeroOnStart, std::nullopt},
+                                                       {"00", "00"},
+                                                       0,
+                                                       0,
+                                                       "-7",
+                                                       "+-",
+                                                       TimeField::Minutes}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(CountdownRunTest, startWhileRunningRereadsTheRunningTime)
 {
     startWith("02", "31");
     run.tick();
-    window.takeLog();
 
     run.start();
 
-    Log expected{"write minutes '02'", "write seconds '30'"};
-    expected.insert(expected.end(), runningStart.begin(), runningStart.end());
-    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.shown, running({"02", "30"}));
+    // The timer was on already: its period runs on rather than starting afresh.
+    EXPECT_EQ(window.periodStarts, 1);
     EXPECT_EQ(run.AlkuMinuutit(), "02");
     EXPECT_EQ(run.AlkuSekunnit(), "30");
     run.stop();
-    EXPECT_EQ(window.fields, (std::array<std::string, 2>{"02", "30"}));
+    EXPECT_EQ(window.shown.fields, (Fields{"02", "30"}));
 }
 
 TEST_F(CountdownRunTest, failedStartWhileRunningCountsOnWithTheNewMinutes)
@@ -160,11 +147,11 @@ TEST_F(CountdownRunTest, failedStartWhileRunningCountsOnWithTheNewMinutes)
     run.tick();
     window.field(TimeField::Minutes) = "75";
 
-    EXPECT_EQ(inputErrorOf([&] { run.start(); }), std::string(messages::MinutesOver59));
-    EXPECT_TRUE(window.timerOn);
+    EXPECT_EQ(boxOf([&] { run.start(); }), (Box{boxText::MinutesOver59, TimeField::Minutes}));
     run.tick();
 
-    EXPECT_EQ(window.fields, (std::array<std::string, 2>{"75", "28"}));
+    EXPECT_EQ(window.shown, running({"75", "28"}));
+    EXPECT_EQ(window.periodStarts, 1);
 }
 
 TEST_F(CountdownRunTest, tickBelowZeroSecondsBorrowsAMinute)
@@ -173,58 +160,74 @@ TEST_F(CountdownRunTest, tickBelowZeroSecondsBorrowsAMinute)
 
     run.tick();
 
-    EXPECT_EQ(window.log, (Log{"write minutes '00'", "write seconds '59'"}));
+    EXPECT_EQ(window.shown, running({"00", "59"}));
     EXPECT_EQ(run.Minuutit(), 0);
     EXPECT_EQ(run.Sekunnit(), 59);
-    EXPECT_TRUE(window.timerOn);
 }
 
-TEST_F(CountdownRunTest, expiryStopsTimerPlaysOnlyAChosenSoundAndRestoresButtons)
+TEST_F(CountdownRunTest, expiryStopsAndPlaysOnlyAChosenSound)
 {
     for (const bool soundChosen : {false, true}) {
         SCOPED_TRACE(soundChosen ? "sound chosen" : "no sound chosen");
+        FakeMainWindow window;
+        CountdownRun run{window};
         run.setAaniValittu(soundChosen);
-        startWith("00", "01");
+        window.setFields("00", "01");
+        run.start();
 
         run.tick();
 
-        EXPECT_EQ(window.takeLog(), expiryLog(soundChosen));
-        EXPECT_EQ(window.fields, (std::array<std::string, 2>{"00", "00"}));
+        EXPECT_EQ(window.shown, stopped({"00", "00"}));
+        EXPECT_EQ(window.alarms, soundChosen ? 1 : 0);
     }
 }
 
-TEST_F(CountdownRunTest, zeroCountsLeftByAFailedStartExpireOnTheNextTick)
+// Edits during a countdown can leave no time to count; the next tick expires
+// then instead of counting into negative seconds.
+TEST_F(CountdownRunTest, nothingLeftToCountExpiresOnTheNextTick)
 {
-    run.setAaniValittu(true);
-    startWith("00", "05");
-    run.tick();
-    window.setFields("00", "  ");
-    EXPECT_EQ(inputErrorOf([&] { run.start(); }), std::string(messages::BothZeroOnStart));
-    window.takeLog();
+    struct Row
+    {
+        const char* rule;
+        std::function<void(FakeMainWindow&, CountdownRun&)> edit;
+    };
+    const Row rows[] = {
+        {"a failed zero start",
+         [](FakeMainWindow& window, CountdownRun& run) {
+             window.setFields("00", "  ");
+             EXPECT_EQ(boxOf([&] { run.start(); }), (Box{boxText::BothZeroOnStart, {}}));
+         }},
+        {"Enter with 00 minutes at a whole minute",
+         [](FakeMainWindow& window, CountdownRun& run) {
+             while (run.Sekunnit() != 0)
+                 run.tick();
+             window.field(TimeField::Minutes) = "00";
+             run.minutesKeyPress(keys::Enter);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        FakeMainWindow window;
+        CountdownRun run{window};
+        run.setAaniValittu(true);
+        window.setFields("01", "03");
+        run.start();
+        run.tick();
+        row.edit(window, run);
 
-    run.tick();
+        run.tick();
 
-    EXPECT_EQ(window.log, expiryLog(true));
-    EXPECT_EQ(run.Minuutit(), 0);
-    EXPECT_EQ(run.Sekunnit(), 0);
+        EXPECT_EQ(window.shown.fields, (Fields{"00", "00"}));
+        EXPECT_FALSE(window.shown.timer);
+        EXPECT_TRUE(window.shown.start);
+        EXPECT_FALSE(window.shown.stop);
+        EXPECT_EQ(window.alarms, 1);
+        EXPECT_EQ(run.Minuutit(), 0);
+        EXPECT_EQ(run.Sekunnit(), 0);
+    }
 }
 
-TEST_F(CountdownRunTest, enterWithZeroMinutesAtAWholeMinuteExpiresOnTheNextTick)
-{
-    startWith("01", "01");
-    run.tick(); // 1:00
-    window.field(TimeField::Minutes) = "00";
-    run.minutesKeyPress(CountdownRun::Enter);
-    window.takeLog();
-
-    run.tick();
-
-    EXPECT_EQ(window.log, expiryLog(false));
-    EXPECT_EQ(run.Sekunnit(), 0);
-    EXPECT_EQ(window.fields, (std::array<std::string, 2>{"00", "00"}));
-}
-
-TEST_F(CountdownRunTest, failingAlarmStillRestoresTheWindowThenPassesTheFailureOn)
+TEST_F(CountdownRunTest, failingAlarmRestoresTheWindowBeforeThePlayFailureGoesOn)
 {
     window.playFailure = "device gone";
     run.setAaniValittu(true);
@@ -235,12 +238,8 @@ TEST_F(CountdownRunTest, failingAlarmStillRestoresTheWindowThenPassesTheFailureO
         ADD_FAILURE() << "the play failure was swallowed";
     } catch (const PlayFailure& failure) {
         EXPECT_EQ(failure.message(), "device gone");
+        EXPECT_EQ(window.shown, stopped({"00", "00"}));
     }
-
-    EXPECT_EQ(window.log, expiryLog(true));
-    EXPECT_FALSE(window.stopVisible);
-    EXPECT_TRUE(window.startVisible);
-    EXPECT_TRUE(window.soundVisible);
 }
 
 struct DurationRow
@@ -270,7 +269,7 @@ std::string twoDigits(int value)
 TEST_P(ExpiryTickTest, expiresOnTickSixtyTimesMinutesPlusSeconds)
 {
     const auto [minutes, seconds] = GetParam();
-    RecordingWindow window;
+    FakeMainWindow window;
     CountdownRun run{window};
     window.setFields(twoDigits(minutes), twoDigits(seconds));
     run.start();
@@ -279,11 +278,11 @@ TEST_P(ExpiryTickTest, expiresOnTickSixtyTimesMinutesPlusSeconds)
     for (int tick = 1; tick <= total; ++tick) {
         run.tick();
         const int left = total - tick;
-        const std::array<std::string, 2> shown{twoDigits(left / 60), twoDigits(left % 60)};
-        ASSERT_EQ(window.fields, shown) << "after tick " << tick;
-        ASSERT_EQ(window.timerOn, left > 0) << "after tick " << tick;
+        const Fields shown{twoDigits(left / 60), twoDigits(left % 60)};
+        ASSERT_EQ(window.shown.fields, shown) << "after tick " << tick;
+        ASSERT_EQ(window.shown.timer, left > 0) << "after tick " << tick;
     }
-    EXPECT_FALSE(window.stopVisible);
+    EXPECT_FALSE(window.shown.stop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, ExpiryTickTest,

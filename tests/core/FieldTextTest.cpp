@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FieldText.h"
 
-#include "NumeroKenttaVirhe.h"
-
 #include <climits>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -162,39 +160,6 @@ TEST(SavedStartText, keepsTextAsReadUpToFiveCharacters)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rule);
         EXPECT_EQ(savedStartText(row.text), row.saved);
-    }
-}
-
-TEST(InputErrorMessages, areExactIncludingTrailingBlanks)
-{
-    struct Row
-    {
-        const char* rule;
-        std::string_view message;
-        std::string_view expected;
-    };
-    // Spelled out with the UTF-8 bytes of "ä" so an editor cannot change them.
-    const Row rows[] = {
-        {"minutes over 59", messages::MinutesOver59,
-         "Minuutit eiv\xC3\xA4t saa olla suurempia kuin 59!"},
-        {"seconds over 59", messages::SecondsOver59,
-         "Sekunnit eiv\xC3\xA4t saa olla suurempia kuin 59!"},
-        {"both zero on start says eivat", messages::BothZeroOnStart,
-         "Minuutit ja sekunnit eiv\xC3\xA4t saa olla nollia! "},
-        {"both zero on enter says ei", messages::BothZeroOnEnter,
-         "Minuutit ja sekunnit ei saa olla nollia! "},
-        {"only whole numbers", messages::OnlyWholeNumbers, "Anna vain kokonaislukuja! "},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.rule);
-        EXPECT_EQ(row.message, row.expected);
-        // The error carries its message unchanged, whichever way it is caught.
-        try {
-            throw NumeroKenttaVirhe(std::string(row.message));
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.message(), row.expected);
-            EXPECT_STREQ(error.what(), std::string(row.expected).c_str());
-        }
     }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RecordingWindow.h"
+#include "FakeMainWindow.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -8,8 +8,6 @@ using namespace naksuri;
 using namespace naksuri::test;
 
 namespace {
-
-using Fields = std::array<std::string, 2>;
 
 class KeyPressTest : public RunFixture
 {
@@ -36,23 +34,26 @@ class RefusedKeyTest : public testing::TestWithParam<RefusedRow>
 {
 };
 
-TEST_P(RefusedKeyTest, showsStartReentersTheFieldAndRaises)
+// The key stays out of the field; the field is entered afresh before the box,
+// so its whole text is selected when the box is closed.
+TEST_P(RefusedKeyTest, reentersTheFieldAndShowsTheBox)
 {
     for (const TimeField field : {TimeField::Minutes, TimeField::Seconds}) {
-        const std::string name = field == TimeField::Minutes ? "minutes" : "seconds";
-        SCOPED_TRACE(name);
-        RecordingWindow window;
+        SCOPED_TRACE(testing::PrintToString(field));
+        FakeMainWindow window;
         CountdownRun run{window};
         window.setFields("12", "34");
+        window.shown.start = false;
 
-        EXPECT_EQ(inputErrorOf([&] {
+        EXPECT_EQ(boxOf([&] {
                       field == TimeField::Minutes ? run.minutesKeyPress(GetParam().key)
                                                   : run.secondsKeyPress(GetParam().key);
                   }),
-                  std::string(messages::OnlyWholeNumbers));
+                  (Box{boxText::OnlyWholeNumbers, std::nullopt}));
 
-        EXPECT_EQ(window.log, (Log{"show start", "reenter " + name, "error box"}));
-        EXPECT_EQ(window.fields, (Fields{"12", "34"}));
+        // Any key in a field shows the start button, refused ones included.
+        EXPECT_EQ(window.shown, (Shown{{"12", "34"}, true, false, true, false, field}));
+        EXPECT_EQ(window.enteredAfresh, field);
     }
 }
 
@@ -66,16 +67,17 @@ INSTANTIATE_TEST_SUITE_P(Characters, RefusedKeyTest,
 TEST_F(KeyPressTest, digitsAndBackspaceOnlyShowStartDuringACountdown)
 {
     startWith("03", "00");
-    for (const char key : {'0', '5', '9', CountdownRun::Backspace}) {
+    for (const char key : {'0', '5', '9', keys::Backspace}) {
         for (const TimeField field : {TimeField::Minutes, TimeField::Seconds}) {
             SCOPED_TRACE(std::string("key ") + key);
             press(field, key);
-            EXPECT_EQ(window.takeLog(), (Log{"show start"}));
         }
     }
     // Both buttons now stand visible, the countdown untouched.
-    EXPECT_TRUE(window.startVisible);
-    EXPECT_TRUE(window.stopVisible);
+    Shown expected = running({"03", "00"});
+    expected.start = true;
+    EXPECT_EQ(window.shown, expected);
+    EXPECT_EQ(window.periodStarts, 1);
     EXPECT_EQ(run.Minuutit(), 3);
 }
 
@@ -97,12 +99,12 @@ TEST_F(KeyPressTest, enterInMinutesTakesTheCountCappedAndMovesOn)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rule);
+        window.shown.focus = TimeField::Minutes;
         window.field(TimeField::Minutes) = row.text;
 
-        run.minutesKeyPress(CountdownRun::Enter);
+        run.minutesKeyPress(keys::Enter);
 
-        EXPECT_EQ(window.takeLog(),
-                  (Log{"show start", "write minutes '" + row.written + "'", "focus seconds"}));
+        EXPECT_EQ(window.shown, stopped({row.written, "00"}, TimeField::Seconds));
         EXPECT_EQ(run.Minuutit(), row.minuutit);
         EXPECT_EQ(run.Sekunnit(), 0);
         EXPECT_EQ(run.AlkuMinuutit(), "");
@@ -115,72 +117,85 @@ TEST_F(KeyPressTest, enterInMinutesDuringACountdownGoesOnFromTheNewMinutes)
     run.tick(); // 3:20
     window.field(TimeField::Minutes) = "10";
 
-    run.minutesKeyPress(CountdownRun::Enter);
+    run.minutesKeyPress(keys::Enter);
     run.tick();
 
-    EXPECT_EQ(window.fields, (Fields{"10", "19"}));
-    EXPECT_TRUE(window.timerOn);
+    Shown expected = running({"10", "19"}, TimeField::Seconds);
+    expected.start = true;
+    EXPECT_EQ(window.shown, expected);
+    EXPECT_EQ(window.periodStarts, 1);
     run.stop();
-    EXPECT_EQ(window.fields, (Fields{"03", "21"}));
+    EXPECT_EQ(window.shown.fields, (Fields{"03", "21"}));
 }
 
 TEST_F(KeyPressTest, escInMinutesZeroesBothFieldsOnlyWhileStopped)
 {
     window.setFields("12", "34");
-    run.minutesKeyPress(CountdownRun::Escape);
-    EXPECT_EQ(window.takeLog(),
-              (Log{"show start", "write minutes '00'", "write seconds '00'", "reenter minutes"}));
+    run.minutesKeyPress(keys::Escape);
+    EXPECT_EQ(window.shown, stopped({"00", "00"}));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
 
+    window.enteredAfresh.reset();
     startWith("12", "34");
-    run.minutesKeyPress(CountdownRun::Escape);
-    EXPECT_EQ(window.takeLog(), (Log{"show start"}));
-    EXPECT_EQ(window.fields, (Fields{"12", "34"}));
-    EXPECT_TRUE(window.timerOn);
+    run.minutesKeyPress(keys::Escape);
+    Shown expected = running({"12", "34"});
+    expected.start = true;
+    EXPECT_EQ(window.shown, expected);
+    EXPECT_EQ(window.enteredAfresh, std::nullopt);
 }
 
 TEST_F(KeyPressTest, enterInSecondsWithBothLiterallyZeroSaysEi)
 {
-    EXPECT_EQ(inputErrorOf([&] { run.secondsKeyPress(CountdownRun::Enter); }),
-              std::string(messages::BothZeroOnEnter));
+    window.shown.focus = TimeField::Seconds;
 
-    EXPECT_EQ(window.log, (Log{"show start", "reenter seconds", "error box"}));
+    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+              (Box{boxText::BothZeroOnEnter, std::nullopt}));
+
+    EXPECT_EQ(window.shown, stopped({"00", "00"}, TimeField::Seconds));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Seconds);
     EXPECT_EQ(run.AlkuMinuutit(), "");
 }
 
 TEST_F(KeyPressTest, enterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
 {
     window.setFields("00", "  ");
+    window.shown.focus = TimeField::Seconds;
 
-    EXPECT_EQ(inputErrorOf([&] { run.secondsKeyPress(CountdownRun::Enter); }),
-              std::string(messages::BothZeroOnStart));
+    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+              (Box{boxText::BothZeroOnStart, std::nullopt}));
 
-    EXPECT_EQ(window.log, (Log{"show start", "focus minutes", "write minutes '00'",
-                               "write seconds '00'", "reenter minutes", "error box"}));
+    EXPECT_EQ(window.shown, stopped({"00", "00"}));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
+    EXPECT_EQ(run.AlkuSekunnit(), "  ");
 }
 
 TEST_F(KeyPressTest, enterInSecondsFocusesMinutesThenStarts)
 {
     window.setFields("3 ", "30");
+    window.shown.focus = TimeField::Seconds;
 
-    run.secondsKeyPress(CountdownRun::Enter);
+    run.secondsKeyPress(keys::Enter);
 
-    EXPECT_EQ(window.log,
-              (Log{"show start", "focus minutes", "write minutes '03'", "write seconds '30'",
-                   "hide start", "hide sound", "show stop", "timer on"}));
+    EXPECT_EQ(window.shown, running({"03", "30"}));
+    EXPECT_EQ(window.enteredAfresh, std::nullopt);
+
+    // Over 59 seconds: the start names the seconds field, entered after its box.
+    window.setFields("03", "75");
+    window.shown.focus = TimeField::Seconds;
+    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+              (Box{boxText::SecondsOver59, TimeField::Seconds}));
 }
 
-TEST_F(KeyPressTest, escInSecondsLeavesTheFieldThenStops)
+TEST_F(KeyPressTest, escInSecondsStopsAndPutsBackTheStartingTime)
 {
     startWith("3 ", "30");
     run.tick();
+    window.shown.focus = TimeField::Seconds;
 
-    window.takeLog();
-    run.secondsKeyPress(CountdownRun::Escape);
+    run.secondsKeyPress(keys::Escape);
 
-    EXPECT_EQ(window.log,
-              (Log{"show start", "reenter minutes", "timer off", "hide stop", "show start",
-                   "show sound", "write minutes '3 '", "write seconds '30'", "reenter minutes"}));
-    EXPECT_EQ(window.fields, (Fields{"3 ", "30"}));
+    EXPECT_EQ(window.shown, stopped({"3 ", "30"}));
+    EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ private slots:
     void fullStopRule_data();
     void fullStopRule();
     void boxLooksAsRequired();
-    void afterNextBoxRunsOnceAfterClosing();
+    void stepRunsOnceAfterItsOwnBox();
     void runHandlerShowsWhatEscapes_data();
     void runHandlerShowsWhatEscapes();
     void timersKeepRunningWhileOpen();
@@ -102,18 +102,16 @@ void TestErrorBox::boxLooksAsRequired()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-void TestErrorBox::afterNextBoxRunsOnceAfterClosing()
+void TestErrorBox::stepRunsOnceAfterItsOwnBox()
 {
     int runs = 0;
     bool boxWasClosed = false;
-    ErrorBox::afterNextBox([&] {
-        ++runs;
-        boxWasClosed = QApplication::activeModalWidget() == nullptr;
-    });
-    QCOMPARE(runs, 0);
     {
         ModalBox boxes;
-        ErrorBox::show("ensimm\xc3\xa4inen");
+        ErrorBox::show("ensimm\xc3\xa4inen", [&] {
+            ++runs;
+            boxWasClosed = QApplication::activeModalWidget() == nullptr;
+        });
         QCOMPARE(boxes.count(), 1);
     }
     QCOMPARE(runs, 1);
@@ -190,13 +188,13 @@ void TestErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
     ModalBox boxes([&](QMessageBox& box) {
         if (box.text() == QStringLiteral("ensimm\u00e4inen.")) {
             // What a tick does when it fails while this box is open.
-            nestedRanToEnd = runHandler([&] {
-                ErrorBox::afterNextBox([&] {
-                    ++stepsRun;
-                    order << QStringLiteral("step");
-                });
-                throw naksuri::Exception("toinen");
+            // A failure with a step of its own, as an input error has.
+            ErrorBox::show("toinen", [&] {
+                ++stepsRun;
+                order << QStringLiteral("step");
             });
+            // And one without, through the dispatch every handler runs in.
+            nestedRanToEnd = runHandler([] { throw naksuri::Exception("kolmas"); });
             order << QStringLiteral("nested returned");
         } else {
             const QWidgetList windows = QApplication::topLevelWidgets();
@@ -209,14 +207,15 @@ void TestErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
     });
     ErrorBox::show("ensimm\xc3\xa4inen");
 
-    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.count(), 3);
     QCOMPARE(boxes.at(0).text, QStringLiteral("ensimm\u00e4inen."));
     QCOMPARE(boxes.at(1).text, QStringLiteral("toinen."));
+    QCOMPARE(boxes.at(2).text, QStringLiteral("kolmas."));
     QVERIFY(!nestedRanToEnd);
     QVERIFY(secondOpenedAfterFirstClosed);
     // The step armed with the second failure belongs to the second box.
     QCOMPARE(order, (QStringList{QStringLiteral("nested returned"), QStringLiteral("toinen."),
-                                 QStringLiteral("step")}));
+                                 QStringLiteral("step"), QStringLiteral("kolmas.")}));
     QCOMPARE(stepsRun, 1);
 }
 
