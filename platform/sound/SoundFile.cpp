@@ -86,6 +86,15 @@ SoundFile::SoundFile(const QString& fileName)
                  .arg(minRate)
                  .arg(maxRate));
     }
+    // Every alarm plays from the start: a file libsndfile cannot wind back (some
+    // compressed codings inside WAV) would fail at the end of a countdown, so it
+    // is refused now, while the user is choosing.
+    if (!sfInfo.seekable || sf_seek(m_file, 0, SEEK_SET) != 0) {
+        sf_close(m_file);
+        ::close(m_fd);
+        fail(QStringLiteral("Tiedostoa %1 ei voi soittaa: sen alkuun ei voi palata.")
+                 .arg(quoted(fileName)));
+    }
     m_frames = sfInfo.frames;
     m_channels = sfInfo.channels;
     m_sampleRate = sfInfo.samplerate;
