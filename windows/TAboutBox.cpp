@@ -31,7 +31,21 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     setFixedSize(ClientSize);
     setFont(uiFont(11, false));
     passActivationTo({&mainWindow});
+}
 
+void TAboutBox::setVisible(bool visible)
+{
+    if (visible)
+        createControls();
+    SecondaryWindow::setVisible(visible);
+}
+
+// Made when the window is first placed or shown, as the help window's are:
+// start-up does not pay for a window most runs never open.
+void TAboutBox::createControls()
+{
+    if (OKButton)
+        return;
     // A lowered outer and a raised inner bevel of one pixel each: Qt's sunken
     // box draws exactly that pair.
     Panel1 = new QFrame(this);
@@ -75,6 +89,7 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
 
 void TAboutBox::placeBelow()
 {
+    createControls();
     placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize) {
         const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
         return QPoint(main.left(), main.bottom() + 1 + 4);

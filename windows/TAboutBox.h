@@ -25,7 +25,13 @@ public:
 
     void OKButtonClick();
 
-    // Components, in definition order.
+    // Makes the controls below if they are not made yet; placing or showing
+    // the window does it first.
+    void createControls();
+    void setVisible(bool visible) override;
+
+    // Components, in definition order; null until the window is first placed
+    // or shown.
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;

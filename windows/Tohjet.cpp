@@ -53,7 +53,22 @@ Tohjet::Tohjet(QWidget& mainWindow)
     setFixedSize(ClientSize);
     setFont(uiFont(11, false));
     passActivationTo({&mainWindow});
+}
 
+void Tohjet::setVisible(bool visible)
+{
+    if (visible)
+        createControls();
+    SecondaryWindow::setVisible(visible);
+}
+
+// Made when the window is first placed or shown rather than at start-up: most
+// runs never open help, and its labels' text layout and fonts would otherwise
+// delay the main window's first appearance.
+void Tohjet::createControls()
+{
+    if (BitBtn1)
+        return;
     // An image shows its 32x16 bitmap cut off at the image's own size: the
     // normal half and one column of the greyed half.
     auto image = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
@@ -134,6 +149,7 @@ void Tohjet::setAboutBox(TAboutBox& aboutBox)
 
 void Tohjet::placeAbove()
 {
+    createControls();
     // Until this window is framed its frame is planned from the main window's;
     // once it is, its own title bar height counts.
     placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize outer) {

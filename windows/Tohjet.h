@@ -33,7 +33,13 @@ public:
     void BitBtn1Click();
     void Button1Click();
 
-    // Components, in definition order.
+    // Makes the controls below if they are not made yet; placing or showing
+    // the window does it first.
+    void createControls();
+    void setVisible(bool visible) override;
+
+    // Components, in definition order; null until the window is first placed
+    // or shown.
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* Image3 = nullptr;

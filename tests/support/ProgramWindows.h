@@ -29,6 +29,10 @@ public:
     {
         main.setHelpWindow(&help);
         help.setAboutBox(about);
+        // The program makes these windows' controls when they are first opened;
+        // tests look at them before that too.
+        help.createControls();
+        about.createControls();
         main.Timer1->setClock([this] { return m_now; });
     }
     ProgramWindows(const ProgramWindows&) = delete;
