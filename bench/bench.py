@@ -368,7 +368,9 @@ class Bench:
 
     # 2. Start-up: exec to the main window mapped and painted.
     def startup(self):
-        rounds = 5 if self.args.quick else 9
+        # Interleaved pairs, the same count in every mode: start-up is short and
+        # noisy, and its spread is part of the figure.
+        rounds = 15
         times = {"naksuri": [], "bare": []}
         mapped = {"naksuri": [], "bare": []}
         for round_ in range(rounds + 1):  # the first round only warms the caches
@@ -382,12 +384,18 @@ class Bench:
                     times[name].append(float(match.group(1)))
                     mapped[name].append(float(match.group(2)))
                 time.sleep(0.3)
+        # Each round's own ratio shows the spread: both programs met the same
+        # load in that round.
+        ratios = [n / b for n, b in zip(times["naksuri"], times["bare"])]
         self.results["startup"] = {
             "samples_ms": times,
             "mapped_samples_ms": mapped,
             "naksuri_ms": median(times["naksuri"]),
             "bare_ms": median(times["bare"]),
             "ratio": median(times["naksuri"]) / median(times["bare"]),
+            "round_ratios": ratios,
+            "round_ratio_p10": percentile(ratios, 0.1),
+            "round_ratio_p90": percentile(ratios, 0.9),
         }
 
     # 3a. Memory after 5 s idle.
@@ -652,7 +660,9 @@ def report(results):
     if "startup" in results:
         s = results["startup"]
         row("start-up to painted window", f"{s['naksuri_ms']:.1f} ms vs bare {s['bare_ms']:.1f} ms")
-        row("start-up ratio", f"{s['ratio']:.2f}x", "startup_ratio", s["ratio"])
+        row(f"start-up ratio (median of {len(s['round_ratios'])} interleaved runs)",
+            f"{s['ratio']:.2f}x (runs p10-p90 {s['round_ratio_p10']:.2f}-{s['round_ratio_p90']:.2f})",
+            "startup_ratio", s["ratio"])
     if "memory_idle" in results:
         m = results["memory_idle"]
         row("RSS after 5 s idle", f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
