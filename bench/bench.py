@@ -150,6 +150,14 @@ def rss_mib(pid):
     return proc_sample(pid)["rss_kib"] / 1024
 
 
+def private_mib(pid):
+    """Memory only this process holds: its written (dirty) private pages. RSS
+    also counts the clean library and font pages it has touched, which every
+    other Qt program shares and the kernel can drop at any time."""
+    status = read_status(f"/proc/{pid}/smaps_rollup")
+    return int(status.get("Private_Dirty", "0 kB").split()[0]) / 1024
+
+
 # ---------------------------------------------------------------- programs
 
 
@@ -481,6 +489,7 @@ class Bench:
         total = minutes * 60 + seconds
         programs = []
         rss_after_dialog = []
+        private_after_dialog = []
         for index in range(instances):
             program = self.start_naksuri(tick_log=self.tick_log_path(f"ticks{index}"))
             programs.append(program)
@@ -488,6 +497,7 @@ class Bench:
             program.choose_sound(self.tone)
             time.sleep(1)
             rss_after_dialog.append(rss_mib(program.pid))
+            private_after_dialog.append(private_mib(program.pid))
             program.type_time(minutes, seconds)
             if not wait_until(lambda: countdowns(read_tick_log(program.tick_log)), 5):
                 raise RuntimeError("typing the time did not start the countdown")
@@ -536,14 +546,18 @@ class Bench:
             "drift_ms": median([r["drift_ms"] for r in per_run]),
         }
         bare = []
+        bare_private = []
         for _ in range(3):
             program = self.start_bare()
             program.activate()
             time.sleep(5)
             bare.append(rss_mib(program.pid))
+            bare_private.append(private_mib(program.pid))
             program.stop()
         self.results["memory_after_countdown"] = {
             "naksuri_after_file_dialog_mib": median(rss_after_dialog),
+            "naksuri_private_after_file_dialog_mib": median(private_after_dialog),
+            "bare_private_mib": median(bare_private),
             "naksuri_samples_mib": rss_after,
             "bare_samples_mib": bare,
             "naksuri_mib": median(rss_after),
@@ -673,6 +687,10 @@ def report(results):
         row("RSS after file dialog (sound chosen)",
             f"{m['naksuri_after_file_dialog_mib']:.1f} MiB (+{after_dialog:.1f})",
             "rss_over_bare_mib", after_dialog)
+        private_over = m["naksuri_private_after_file_dialog_mib"] - m["bare_private_mib"]
+        row("private (dirty) memory after file dialog",
+            f"{m['naksuri_private_after_file_dialog_mib']:.1f} MiB, bare {m['bare_private_mib']:.1f} "
+            f"(+{private_over:.1f})")
         row("RSS after countdown with sound",
             f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
             "rss_over_bare_mib", m["over_bare_mib"])
