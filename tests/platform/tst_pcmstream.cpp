@@ -4,37 +4,10 @@
 // early cuts the sound's tail.
 #include "PcmStream.h"
 #include "SoundFile.h"
+#include "TestWav.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xff);
-}
-
-// A 16-bit mono RIFF WAVE file of `frames` samples at half scale.
-QByteArray wavBytes(int rate, int frames)
-{
-    QByteArray data;
-    for (int f = 0; f < frames; ++f)
-        putLe(data, quint32(qint16(f % 2 ? 16383 : -16383)), 2);
-    QByteArray out("RIFF");
-    putLe(out, quint32(36 + data.size()), 4);
-    out += "WAVEfmt ";
-    for (const auto& [value, bytes] :
-         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
-        putLe(out, quint32(value), bytes);
-    out += "data";
-    putLe(out, quint32(data.size()), 4);
-    return out + data;
-}
-
-} // namespace
 
 class TestPcmStream : public QObject
 {
@@ -68,10 +41,9 @@ private slots:
         QFETCH(int, readSize);
 
         const QString name = m_dir.filePath(QStringLiteral("sound.wav"));
-        QFile out(name);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(out.write(wavBytes(fileRate, frames)) > 0);
-        out.close();
+        // A 16-bit mono square wave at half scale.
+        QVERIFY(writeFile(name, TestWav::wav({.rate = quint32(fileRate)}, frames,
+                                             [](int, qint64 f) { return f % 2 ? 0.5 : -0.5; })));
 
         naksuri::SoundFile file(name);
         QAudioFormat format;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace {
 
@@ -15,30 +14,38 @@ void putLe(QByteArray& out, quint32 value, int bytes)
         out += char((value >> (8 * i)) & 0xff);
 }
 
+// The 44-byte header of a plain format chunk and a data chunk; sizes the fields cannot hold
+// wrap, as they would in a file written carelessly.
+QByteArray headerOf(const TestWav::Format& format, quint64 riffBytes, quint64 dataBytes)
+{
+    const quint64 blockAlign = quint64(format.channels) * quint64(format.bits / 8);
+    QByteArray out("RIFF");
+    putLe(out, quint32(riffBytes), 4);
+    out += "WAVEfmt ";
+    putLe(out, 16, 4);
+    putLe(out, format.isFloat ? 3 : 1, 2);
+    putLe(out, format.channels, 2);
+    putLe(out, format.rate, 4);
+    putLe(out, quint32(quint64(format.rate) * blockAlign), 4);
+    putLe(out, quint32(blockAlign), 2);
+    putLe(out, format.bits, 2);
+    out += "data";
+    putLe(out, quint32(dataBytes), 4);
+    return out;
+}
+
 } // namespace
 
 namespace TestWav {
 
 QByteArray header(int rate, quint32 dataBytes)
 {
-    QByteArray out("RIFF");
-    putLe(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    for (const auto& [value, bytes] :
-         {std::pair{16, 4}, {1, 2}, {1, 2}, {rate, 4}, {2 * rate, 4}, {2, 2}, {16, 2}})
-        putLe(out, quint32(value), bytes);
-    out += "data";
-    putLe(out, dataBytes, 4);
-    return out;
+    return headerOf({.rate = quint32(rate)}, 36 + quint64(dataBytes), dataBytes);
 }
 
 QByteArray tone(int rate, double seconds)
 {
-    QByteArray samples;
-    for (int f = 0; f < int(seconds * rate); ++f)
-        putLe(samples,
-              quint32(qint16(16383 * std::sin(2 * std::numbers::pi * 440 * f / double(rate)))), 2);
-    return header(rate, quint32(samples.size())) + samples;
+    return wav({.rate = quint32(rate)}, qint64(seconds * rate));
 }
 
 QByteArray wav(const Format& format, qint64 frames, const Signal& signal, qint64 declaredData)
@@ -65,21 +72,9 @@ QByteArray wav(const Format& format, qint64 frames, const Signal& signal, qint64
             }
         }
     }
-    // Sizes the header cannot hold wrap, as they would in a file written carelessly.
-    const quint64 blockAlign = quint64(format.channels) * quint64(sampleBytes);
-    QByteArray out("RIFF");
-    putLe(out, quint32(36 + data.size()), 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, format.isFloat ? 3 : 1, 2);
-    putLe(out, format.channels, 2);
-    putLe(out, format.rate, 4);
-    putLe(out, quint32(quint64(format.rate) * blockAlign), 4);
-    putLe(out, quint32(blockAlign), 2);
-    putLe(out, format.bits, 2);
-    out += "data";
-    putLe(out, quint32(declaredData >= 0 ? declaredData : data.size()), 4);
-    return out + data;
+    return headerOf(format, 36 + quint64(data.size()),
+                    declaredData >= 0 ? quint64(declaredData) : quint64(data.size())) +
+           data;
 }
 
 } // namespace TestWav
