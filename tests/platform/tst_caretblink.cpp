@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "CaretBlink.h"
+#include "WindowsLeft.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +15,8 @@ class tst_CaretBlink : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { verifyNoWindowLeft(); }
+
     void steadyWhenIdleBlinkingOnInput()
     {
         const int blinking = QApplication::cursorFlashTime();

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "ModalBox.h"
 #include "StayOnTop.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ class TestErrorBox : public QObject
 
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Naksuri")); }
-    void cleanup() { QVERIFY(noVisibleWindow()); }
+    void cleanup() { verifyNoWindowLeft(); }
 
     void fullStopRule_data();
     void fullStopRule();
@@ -33,18 +34,7 @@ private slots:
     void timersKeepRunningWhileOpen();
     void failureWhileOpenGetsItsOwnBoxAfterwards();
     void stayOnTopWindowsAreLoweredWhileOpen();
-
-private:
-    static bool noVisibleWindow();
 };
-
-bool TestErrorBox::noVisibleWindow()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
-        return w->isVisible() && w->windowType() != Qt::ToolTip;
-    });
-}
 
 void TestErrorBox::fullStopRule_data()
 {

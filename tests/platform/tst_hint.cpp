@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Hint.h"
+#include "WindowsLeft.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QStyle>
 #include <QTest>
-#include <QLabel>
 #include <QToolButton>
 #include <QToolTip>
 #include <memory>
@@ -33,9 +34,7 @@ void TestHint::cleanup()
     QToolTip::hideText();
     naksuri::setHintDelay(500);
     QTRY_VERIFY(!QToolTip::isVisible());
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows)
-        QVERIFY(!window->isVisible() || window->windowType() == Qt::ToolTip);
+    verifyNoWindowLeft();
 }
 
 void TestHint::wakeUpDelays()

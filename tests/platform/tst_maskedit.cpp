@@ -2,6 +2,7 @@
 #include "Exception.h"
 #include "MaskEdit.h"
 #include "ModalBox.h"
+#include "WindowsLeft.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,10 +117,7 @@ void TestMaskEdit::init()
 void TestMaskEdit::cleanup()
 {
     m_window.reset();
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows)
-        QVERIFY2(!window->isVisible() || window->windowType() == Qt::ToolTip,
-                 qPrintable(window->objectName()));
+    verifyNoWindowLeft();
 }
 
 void TestMaskEdit::enterByKeyboard(MaskEdit& field)

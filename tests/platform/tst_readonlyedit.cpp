@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ReadOnlyEdit.h"
+#include "WindowsLeft.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -51,6 +52,7 @@ void TestReadOnlyEdit::cleanup()
 {
     m_window.reset();
     QApplication::setCursorFlashTime(m_flashTime);
+    verifyNoWindowLeft();
 }
 
 void TestReadOnlyEdit::caretLooksAsInAnEditableField_data()

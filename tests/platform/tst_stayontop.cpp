@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "StayOnTop.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -50,9 +51,7 @@ private slots:
 
 void TestStayOnTop::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows)
-        QVERIFY(!window->isVisible() || window->windowType() == Qt::ToolTip);
+    verifyNoWindowLeft();
 }
 
 void TestStayOnTop::switchesInPlace()
