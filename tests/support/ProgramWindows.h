@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 // The program's three windows, created and wired as at start-up (main, help,
 // about), with the main window's one-second tick on a clock the test moves:
@@ -39,7 +42,8 @@ public:
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     // Shows the main window as start-up does and waits until the window
-    // manager has framed, placed and activated it.
+    // manager has framed, centred and activated it, and the program knows where
+    // it stands.
     void showMain()
     {
         main.show();
@@ -53,6 +57,8 @@ public:
         const QPoint centred(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
                              screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
         QTRY_COMPARE_WITH_TIMEOUT(XWindow::outerFrame(main).topLeft(), centred, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            naksuri::outerGeometry(main, naksuri::frameMargins(main)).topLeft(), centred, 10000);
     }
 
     // Drags the shown main window so that its outer frame's top-left corner
@@ -73,6 +79,37 @@ public:
         QTRY_COMPARE(XWindow::outerFrame(main).topLeft(), frameTopLeft);
         QTRY_COMPARE(naksuri::outerGeometry(main, naksuri::frameMargins(main)).topLeft(),
                      frameTopLeft);
+    }
+
+    // Waits until the opened help window stands above the main window as the
+    // window manager frames it, and the program has stopped placing it (it
+    // keeps placing until it has seen the frame in place, so a drag of either
+    // window before that would be followed).
+    void waitForHelpPlaced()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTRY_COMPARE(XWindow::outerFrame(help), helpFrameAbove(XWindow::outerFrame(main)));
+        const auto* placing = help.findChild<QTimer*>(QStringLiteral("naksuri-frame-placement"));
+        QTRY_VERIFY(!placing || !placing->isActive());
+    }
+
+    // The outer frame the help window gets above a main window framed as `mainFrame`.
+    QRect helpFrameAbove(const QRect& mainFrame) const
+    {
+        const QSize size = XWindow::outerFrame(help).size();
+        return QRect(QPoint(mainFrame.left(), mainFrame.top() - size.height() - 4), size);
+    }
+
+    // The time fields' texts.
+    QString minutes() const { return QString::fromStdString(main.MaskEdit1->fieldText()); }
+    QString seconds() const { return QString::fromStdString(main.MaskEdit2->fieldText()); }
+
+    // Writes the time fields as the program would and clicks the start button.
+    void start(std::string_view minutes, std::string_view seconds)
+    {
+        main.MaskEdit1->setFieldText(minutes);
+        main.MaskEdit2->setFieldText(seconds);
+        main.alkaa->click();
     }
 
     // Moves the clock on; the ticks that fall due run at once, as the event

@@ -10,7 +10,7 @@
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
-#include "VisibleWindows.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -96,7 +96,7 @@ void AboutBoxTest::init()
 void AboutBoxTest::cleanup()
 {
     m_windows.reset();
-    QTRY_VERIFY(!anyWindowVisible());
+    verifyNoWindowLeft();
 }
 
 // Shows the main window and opens the help window above it with F1.

@@ -3,12 +3,13 @@
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
 #include "ModalBox.h"
+#include "ProgramWindows.h"
 #include "SinkRecorder.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
 #include "TestWav.h"
 #include "Timer.h"
-#include "VisibleWindows.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -20,14 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <chrono>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <sys/stat.h>
 
 using namespace naksuri;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -42,10 +39,9 @@ class tst_AlarmSound : public QObject
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
-    std::unique_ptr<TPaaLomake> m_main;
-    std::chrono::nanoseconds m_now{1h};
+    std::unique_ptr<ProgramWindows> m_windows;
 
-    TPaaLomake& main() { return *m_main; }
+    TPaaLomake& main() { return m_windows->main; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // "$DIR" in a typed entry stands for the test's folder.
     QStringList typed(QStringList entries) const
@@ -76,14 +72,11 @@ class tst_AlarmSound : public QObject
     void expire()
     {
         ModalBox boxes;
-        main().MaskEdit1->setFieldText("00");
-        main().MaskEdit2->setFieldText("01");
-        main().alkaa->click();
+        m_windows->start("00", "01");
         QVERIFY(main().Timer1->isEnabled());
-        m_now += 1s;
-        main().Timer1->runDueTicks();
+        m_windows->tick();
         QVERIFY(!main().Timer1->isEnabled());
-        QCOMPARE(main().MaskEdit2->fieldText(), std::string("00"));
+        QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
         QVERIFY(main().WavFile->isVisible());
         QCOMPARE(boxes.count(), 0);
     }
@@ -133,18 +126,15 @@ private slots:
 
     void init()
     {
-        m_main = std::make_unique<TPaaLomake>();
-        main().Timer1->setClock([this] { return m_now; });
-        main().show();
-        main().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_windows = std::make_unique<ProgramWindows>();
+        m_windows->showMain();
         QTRY_VERIFY(XWindow::isAbove(main()));
     }
 
     void cleanup()
     {
-        m_main.reset();
-        QTRY_VERIFY(!anyWindowVisible());
+        m_windows.reset();
+        verifyNoWindowLeft();
     }
 
     void dialogStartsWithPatternThenLastAcceptedName()
@@ -287,11 +277,8 @@ private slots:
             buttonsBackAtBox = main().alkaa->isVisible() && main().WavFile->isVisible() &&
                                !main().seis->isVisible() && !main().Timer1->isEnabled();
         });
-        main().MaskEdit1->setFieldText("00");
-        main().MaskEdit2->setFieldText("01");
-        main().alkaa->click();
-        m_now += 1s;
-        main().Timer1->runDueTicks(); // returns once the box is closed
+        m_windows->start("00", "01");
+        m_windows->tick(); // returns once the box is closed
 
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
@@ -360,7 +347,7 @@ private slots:
         stillPlaying();
 
         // Ending the program ends the sound.
-        m_main.reset();
+        m_windows.reset();
         QVERIFY2(quietFor(300), "closing the window stops the sound");
     }
 };

@@ -10,8 +10,8 @@
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
-#include "VisibleWindows.h"
 #include "WindowFrame.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QAccessible>
@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QtTest>
 #include <climits>
 #include <memory>
@@ -32,12 +31,6 @@ using namespace naksuri;
 using namespace XWindow;
 
 namespace {
-
-// The frame the help window must get for a main window framed as `main`.
-QRect expectedHelpFrame(const QRect& main, const QRect& help)
-{
-    return QRect(main.left(), main.top() - help.height() - 4, help.width(), help.height());
-}
 
 QString focusName(const QWidget& window)
 {
@@ -128,7 +121,7 @@ void HelpWindowTest::init()
 void HelpWindowTest::cleanup()
 {
     m_windows.reset();
-    QTRY_VERIFY(!anyWindowVisible());
+    verifyNoWindowLeft();
 }
 
 void HelpWindowTest::showMainAt(QPoint frameTopLeft)
@@ -143,13 +136,7 @@ void HelpWindowTest::showMainAt(QPoint frameTopLeft)
 void HelpWindowTest::openHelpAndWait()
 {
     QTest::mouseClick(m_main->Help, Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowExposed(m_help));
-    QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
-    // The opening keeps placing the window until it has seen it framed in
-    // place (a few milliseconds); a drag of either window before that would be
-    // followed.
-    const auto* placing = m_help->findChild<QTimer*>(QStringLiteral("naksuri-frame-placement"));
-    QTRY_VERIFY(!placing || !placing->isActive());
+    m_windows->waitForHelpPlaced();
 }
 
 // Drags the help window as the user would once it has settled: asked again
@@ -426,7 +413,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 
     // Placing the open window only moves it back above the main window.
     m_help->placeAbove();
-    QTRY_COMPARE(outerFrame(*m_help), expectedHelpFrame(outerFrame(*m_main), outerFrame(*m_help)));
+    QTRY_COMPARE(outerFrame(*m_help), m_windows->helpFrameAbove(outerFrame(*m_main)));
     QVERIFY(stackedAbove(cover, *m_help));
     QCOMPARE(activeXWindow(), m_main->winId());
     QCOMPARE(QApplication::activeWindow(), m_main);

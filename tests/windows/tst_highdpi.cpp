@@ -4,9 +4,11 @@
 // its size in device pixels as the X server sees it, and the time fields,
 // scaled with their fonts, still show both digits whole.
 #include "MaskEdit.h"
+#include "ProgramWindows.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
 #include "Tohjet.h"
+#include "WindowsLeft.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -68,17 +70,15 @@ class tst_HighDpi : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TPaaLomake> m_main;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<Tohjet> m_help;
+    std::unique_ptr<ProgramWindows> m_windows;
 
     QWidget* windowByName(const QString& name) const
     {
         if (name == QLatin1String("main"))
-            return m_main.get();
+            return &m_windows->main;
         if (name == QLatin1String("help"))
-            return m_help.get();
-        return m_about.get();
+            return &m_windows->help;
+        return &m_windows->about;
     }
 
 public:
@@ -89,24 +89,19 @@ private slots:
     void initTestCase()
     {
         QApplication::setApplicationName(QStringLiteral("Naksuri"));
-        m_main = std::make_unique<TPaaLomake>();
-        m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main);
-        m_help->setAboutBox(*m_about);
-        for (QWidget* window :
-             {static_cast<QWidget*>(m_main.get()), static_cast<QWidget*>(m_help.get()),
-              static_cast<QWidget*>(m_about.get())}) {
+        m_windows = std::make_unique<ProgramWindows>();
+        for (const char* name : {"main", "help", "about"}) {
+            QWidget* window = windowByName(QLatin1String(name));
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
         }
-        QCOMPARE(m_main->windowHandle()->devicePixelRatio(), qreal(ScaleFactor));
+        QCOMPARE(m_windows->main.windowHandle()->devicePixelRatio(), qreal(ScaleFactor));
     }
 
     void cleanupTestCase()
     {
-        m_help.reset();
-        m_about.reset();
-        m_main.reset();
+        m_windows.reset();
+        verifyNoWindowLeft();
     }
 
     void clientAreaInDevicePixels_data()

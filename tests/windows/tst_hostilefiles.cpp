@@ -8,12 +8,13 @@
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
 #include "ModalBox.h"
+#include "ProgramWindows.h"
 #include "SinkRecorder.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
 #include "TestWav.h"
 #include "Timer.h"
-#include "VisibleWindows.h"
+#include "WindowsLeft.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,15 +27,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace naksuri;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -69,19 +67,13 @@ class tst_HostileFiles : public QObject
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
-    std::unique_ptr<TPaaLomake> m_main;
-    std::chrono::nanoseconds m_now{1h};
+    std::unique_ptr<ProgramWindows> m_windows;
 
-    TPaaLomake& main() { return *m_main; }
+    TPaaLomake& main() { return m_windows->main; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString minutes() { return QString::fromStdString(main().MaskEdit1->fieldText()); }
-    QString seconds() { return QString::fromStdString(main().MaskEdit2->fieldText()); }
-
-    void tick()
-    {
-        m_now += 1s;
-        main().Timer1->runDueTicks();
-    }
+    QString minutes() { return m_windows->minutes(); }
+    QString seconds() { return m_windows->seconds(); }
+    void tick() { m_windows->tick(); }
 
     // Chooses `entry` with the sound button; `beforeReturn` runs as the dialog takes the name.
     // Returns the error boxes' texts.
@@ -152,17 +144,14 @@ private slots:
 
     void init()
     {
-        m_main = std::make_unique<TPaaLomake>();
-        main().Timer1->setClock([this] { return m_now; });
-        main().show();
-        main().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_windows = std::make_unique<ProgramWindows>();
+        m_windows->showMain();
     }
 
     void cleanup()
     {
-        m_main.reset();
-        QTRY_VERIFY(!anyWindowVisible());
+        m_windows.reset();
+        verifyNoWindowLeft();
     }
 
     void badChoiceLosesNothing_data()
@@ -216,9 +205,7 @@ private slots:
         // A chosen sound, a countdown that ran for a while and was stopped, then edited fields.
         QVERIFY(choose(tone).isEmpty());
         QVERIFY(main().countdown().AaniValittu());
-        main().MaskEdit1->setFieldText("03");
-        main().MaskEdit2->setFieldText("20");
-        main().alkaa->click();
+        m_windows->start("03", "20");
         tick();
         tick();
         QCOMPARE(seconds(), QStringLiteral("18"));
@@ -292,9 +279,7 @@ private slots:
         QVERIFY(main().countdown().AaniValittu());
         QVERIFY(main().MediaPlayer1->length() > qint64(1) << 30);
 
-        main().MaskEdit1->setFieldText("00");
-        main().MaskEdit2->setFieldText("01");
-        main().alkaa->click();
+        m_windows->start("00", "01");
         tick();
         QVERIFY(main().MediaPlayer1->isPlaying());
         QTRY_VERIFY(main().MediaPlayer1->position() > 0);
@@ -354,9 +339,7 @@ private slots:
         // At expiry the sound goes through the real sink and is heard on its monitor.
         ModalBox boxes;
         m_recorder.clear();
-        main().MaskEdit1->setFieldText("00");
-        main().MaskEdit2->setFieldText("01");
-        main().alkaa->click();
+        m_windows->start("00", "01");
         tick();
         QCOMPARE(seconds(), QStringLiteral("00"));
         QVERIFY2(
@@ -375,9 +358,7 @@ private slots:
         QVERIFY(main().countdown().AaniValittu());
         QCOMPARE(main().MediaPlayer1->fileName(), name);
 
-        main().MaskEdit1->setFieldText("00");
-        main().MaskEdit2->setFieldText("01");
-        main().alkaa->click();
+        m_windows->start("00", "01");
         tick();
         QCOMPARE(seconds(), QStringLiteral("00"));
         QVERIFY(main().MediaPlayer1->isPlaying());

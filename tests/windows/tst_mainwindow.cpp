@@ -8,14 +8,12 @@
 #include "TPaaLomake.h"
 #include "Timer.h"
 #include "Tohjet.h"
-#include "VisibleWindows.h"
-#include "WindowFrame.h"
+#include "WindowsLeft.h"
 #include "XWindow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -73,8 +71,8 @@ class tst_MainWindow : public QObject
 
     TPaaLomake& main() { return m_windows->main; }
     Tohjet& help() { return m_windows->help; }
-    QString minutes() { return QString::fromStdString(main().MaskEdit1->fieldText()); }
-    QString seconds() { return QString::fromStdString(main().MaskEdit2->fieldText()); }
+    QString minutes() { return m_windows->minutes(); }
+    QString seconds() { return m_windows->seconds(); }
     QWidget* fieldByName(const QString& name)
     {
         return name == QLatin1String("min") ? static_cast<QWidget*>(main().MaskEdit1)
@@ -93,20 +91,14 @@ private slots:
     void init()
     {
         m_windows = std::make_unique<ProgramWindows>();
-        m_windows->showMain();
         // Tests that move or compare positions start from the framed, centred window.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QRect outer = outerGeometry(main(), frameMargins(main()));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            outerGeometry(main(), frameMargins(main())).topLeft(),
-            QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2),
-            10000);
+        m_windows->showMain();
     }
 
     void cleanup()
     {
         m_windows.reset();
-        QTRY_VERIFY(!anyWindowVisible());
+        verifyNoWindowLeft();
     }
 
     void startsCentredOnTopWithMinutesSelected()
@@ -503,9 +495,9 @@ private slots:
         typeKeys(QStringLiteral("<F1>"));
         QTRY_COMPARE(help().isVisible(), opens);
         if (opens) {
-            QVERIFY(QTest::qWaitForWindowExposed(&help()));
-            // Give the window manager time to (wrongly) move the activation.
-            QTest::qWait(300);
+            // The window manager takes the help window in before it follows the program's
+            // placement, so a (wrong) move of the activation would have come by then.
+            m_windows->waitForHelpPlaced();
             QVERIFY(main().isActiveWindow());
             QCOMPARE(QApplication::focusWidget(), main().MaskEdit1);
             QCOMPARE(main().MaskEdit1->selectedText(), QStringLiteral("00"));

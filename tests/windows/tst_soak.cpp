@@ -7,12 +7,13 @@
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
 #include "ModalBox.h"
+#include "ProgramWindows.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
 #include "TestWav.h"
 #include "Timer.h"
 #include "Tohjet.h"
-#include "VisibleWindows.h"
+#include "WindowsLeft.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,16 +23,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <chrono>
-#include <cmath>
 #include <malloc.h>
 #include <memory>
-#include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace naksuri;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -107,20 +104,12 @@ class tst_Soak : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TPaaLomake> m_main;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<Tohjet> m_help;
-    std::chrono::nanoseconds m_now{1h};
+    std::unique_ptr<ProgramWindows> m_windows;
 
-    TPaaLomake& main() { return *m_main; }
+    TPaaLomake& main() { return m_windows->main; }
+    Tohjet& help() { return m_windows->help; }
+    TAboutBox& about() { return m_windows->about; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString seconds() { return QString::fromStdString(main().MaskEdit2->fieldText()); }
-
-    void tick()
-    {
-        m_now += 1s;
-        main().Timer1->runDueTicks();
-    }
 
     // No countdown, sound or extra window is left running.
     void verifyAtRest()
@@ -147,14 +136,10 @@ class tst_Soak : public QObject
                 main().alkaa->click();
                 break;
             case 1: // seconds over 59
-                main().MaskEdit1->setFieldText("01");
-                main().MaskEdit2->setFieldText("75");
-                main().alkaa->click();
+                m_windows->start("01", "75");
                 break;
             case 2: // nothing to count
-                main().MaskEdit1->setFieldText("00");
-                main().MaskEdit2->setFieldText("00");
-                main().alkaa->click();
+                m_windows->start("00", "00");
                 break;
             default: // a letter typed into a field
                 main().MaskEdit1->setFocus();
@@ -163,13 +148,11 @@ class tst_Soak : public QObject
             }
             return;
         }
-        main().MaskEdit1->setFieldText(i % 7 == 0 ? "00" : "01");
-        main().MaskEdit2->setFieldText("02");
-        main().alkaa->click();
-        tick();
+        m_windows->start(i % 7 == 0 ? "00" : "01", "02");
+        m_windows->tick();
         if (i % 7 == 0) {
-            tick(); // 00:02 runs out
-            QCOMPARE(seconds(), QStringLiteral("00"));
+            m_windows->tick(); // 00:02 runs out
+            QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
         } else if (i % 2 == 0) {
             main().seis->click();
         } else {
@@ -196,23 +179,14 @@ private slots:
 
     void init()
     {
-        m_main = std::make_unique<TPaaLomake>();
-        m_about = std::make_unique<TAboutBox>(*m_main);
-        m_help = std::make_unique<Tohjet>(*m_main);
-        m_help->setAboutBox(*m_about);
-        m_main->setHelpWindow(m_help.get());
-        main().Timer1->setClock([this] { return m_now; });
-        m_main->show();
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_windows = std::make_unique<ProgramWindows>();
+        m_windows->showMain();
     }
 
     void cleanup()
     {
-        m_help.reset();
-        m_about.reset();
-        m_main.reset();
-        QTRY_VERIFY(!anyWindowVisible());
+        m_windows.reset();
+        verifyNoWindowLeft();
     }
 
     void countdownsWithInputErrors()
@@ -246,14 +220,14 @@ private slots:
             if (i == warmUp)
                 before = Footprint::now();
             main().Help->click();
-            QVERIFY(m_help->isVisible());
-            m_help->Button1->click();
-            QVERIFY(m_about->isVisible());
+            QVERIFY(help().isVisible());
+            help().Button1->click();
+            QVERIFY(about().isVisible());
             betweenActions();
-            m_about->OKButton->click();
-            QVERIFY(!m_about->isVisible());
-            m_help->BitBtn1->click();
-            QVERIFY(!m_help->isVisible());
+            about().OKButton->click();
+            QVERIFY(!about().isVisible());
+            help().BitBtn1->click();
+            QVERIFY(!help().isVisible());
             betweenActions();
         }
         verifyAtRest();
@@ -283,10 +257,8 @@ private slots:
             QCOMPARE(main().MediaPlayer1->isOpen(), good);
             if (good && i % 20 == 0) {
                 // Now and then the sound really plays; the next choice's open ends it.
-                main().MaskEdit1->setFieldText("00");
-                main().MaskEdit2->setFieldText("01");
-                main().alkaa->click();
-                tick();
+                m_windows->start("00", "01");
+                m_windows->tick();
                 QVERIFY(main().MediaPlayer1->isPlaying());
             }
             betweenActions();
