@@ -20,6 +20,15 @@
 #include <chrono>
 #include <string_view>
 
+// Runs a helper that checks with QVERIFY or QTRY_*, and ends the calling test
+// function when a check failed in it, as a check in the test itself would.
+#define VERIFY_STEP(...)                                                                           \
+    do {                                                                                           \
+        __VA_ARGS__;                                                                               \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 // The program's three windows, created and wired as at start-up (main, help,
 // about), with the main window's one-second tick on a clock the test moves:
 // tests step a countdown with tick() instead of waiting real seconds.

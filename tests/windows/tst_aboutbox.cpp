@@ -28,20 +28,6 @@ using namespace naksuri;
 
 using namespace XWindow;
 
-// The helpers wait with QTRY_*; a failure there ends the test too.
-#define SHOW_MAIN_AT(...)                                                                          \
-    do {                                                                                           \
-        showMainAt(__VA_ARGS__);                                                                   \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-#define OPEN_ABOUT()                                                                               \
-    do {                                                                                           \
-        openAboutAndWait();                                                                        \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-
 class AboutBoxTest : public QObject
 {
     Q_OBJECT
@@ -255,9 +241,9 @@ void AboutBoxTest::placement()
 
     // The first opening of an about window that has never been shown: not
     // where the window manager would put a new window.
-    SHOW_MAIN_AT(mainFrameTopLeft);
+    VERIFY_STEP(showMainAt(mainFrameTopLeft));
     QVERIFY(!m_about->testAttribute(Qt::WA_WState_Created));
-    OPEN_ABOUT();
+    VERIFY_STEP(openAboutAndWait());
     const QRect frame = outerFrame(*m_about);
     QVERIFY2(frame.height() > 223, "the frame includes the caption bar");
     QCOMPARE(!m_about->screen()->geometry().contains(frame), partlyOffScreen);
@@ -266,7 +252,7 @@ void AboutBoxTest::placement()
     m_about->OKButtonClick();
     QVERIFY(m_about->isHidden());
     m_windows->moveMainTo(mainFrameTopLeft + QPoint(-100, -50));
-    OPEN_ABOUT();
+    VERIFY_STEP(openAboutAndWait());
     QCOMPARE(outerFrame(*m_about).size(), frame.size());
     m_about->OKButtonClick();
     m_help->BitBtn1Click();
@@ -274,8 +260,8 @@ void AboutBoxTest::placement()
 
 void AboutBoxTest::firstOpeningActivatesWithOkFocused()
 {
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QTRY_COMPARE(activeXWindow(), m_about->winId());
     QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
@@ -288,8 +274,8 @@ void AboutBoxTest::firstOpeningActivatesWithOkFocused()
 
 void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
 {
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
 
     // The user drags the about window away, and an ordinary window of another
     // kind comes to lie over it.
@@ -301,7 +287,7 @@ void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     QTRY_VERIFY(stackedAbove(cover, *m_about));
 
-    OPEN_ABOUT();
+    VERIFY_STEP(openAboutAndWait());
     QVERIFY(m_about->isVisible());
     QVERIFY(stackedAbove(cover, *m_about));
     // The help window stays the active one, its sample minutes entered afresh.
@@ -316,8 +302,8 @@ void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
 
 void AboutBoxTest::staysBelowStayOnTopWindows()
 {
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     QTRY_COMPARE(activeXWindow(), m_about->winId());
     QVERIFY(!isStayOnTop(*m_about));
     QVERIFY(!XWindow::isAbove(*m_about));
@@ -340,8 +326,8 @@ void AboutBoxTest::staysBelowStayOnTopWindows()
 
 void AboutBoxTest::hidingHelpLeavesAboutOpen()
 {
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     m_help->BitBtn1Click();
     QVERIFY(m_help->isHidden());
     QVERIFY(m_about->isVisible());
@@ -376,8 +362,8 @@ void AboutBoxTest::keys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, staysOpen);
 
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QCOMPARE(QApplication::focusWidget(), m_about->OKButton);
 
@@ -392,8 +378,8 @@ void AboutBoxTest::keys()
 
 void AboutBoxTest::closeBoxOnlyHides()
 {
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     QTRY_COMPARE(activeXWindow(), m_about->winId());
 
     // Alt+F4 through the window manager, which asks the window to close.
@@ -404,7 +390,7 @@ void AboutBoxTest::closeBoxOnlyHides()
 
     // "Tietoja" opens it again at the freshly computed place.
     m_windows->moveMainTo(QPoint(300, 300));
-    OPEN_ABOUT();
+    VERIFY_STEP(openAboutAndWait());
     // A close from within the program, as when the application quits, is not
     // refused (that would keep the program from ending), and hides it as well.
     QVERIFY(m_about->close());
@@ -430,8 +416,8 @@ void AboutBoxTest::hidingHandsTheActivationBack()
     QFETCH(QString, how);
     QFETCH(bool, helpShown);
 
-    SHOW_MAIN_AT({500, 400});
-    OPEN_ABOUT();
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
     if (!helpShown)
         m_help->BitBtn1Click();
     QTRY_COMPARE(QApplication::activeWindow(), m_about);

@@ -39,26 +39,6 @@ QString focusName(const QWidget& window)
 
 } // namespace
 
-// The helpers wait with QTRY_*; a failure there ends the test too.
-#define SHOW_MAIN_AT(...)                                                                          \
-    do {                                                                                           \
-        showMainAt(__VA_ARGS__);                                                                   \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-#define OPEN_HELP()                                                                                \
-    do {                                                                                           \
-        openHelpAndWait();                                                                         \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-#define ACTIVATE_HELP()                                                                            \
-    do {                                                                                           \
-        activateHelp();                                                                            \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
-
 class HelpWindowTest : public QObject
 {
     Q_OBJECT
@@ -316,8 +296,8 @@ void HelpWindowTest::labelsLieBeneathFields()
 
 void HelpWindowTest::stayOnTopWithOnlyACloseBoxForTheWindowManager()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
     QVERIFY(isStayOnTop(*m_help));
     QTRY_VERIFY(XWindow::isAbove(*m_help));
     // A fixed size and no maximise box. (Openbox keeps offering to iconify
@@ -352,9 +332,9 @@ void HelpWindowTest::placement()
 
     // The first opening of a help window that has never been shown, so Qt
     // cannot know its frame yet.
-    SHOW_MAIN_AT(mainFrameTopLeft);
+    VERIFY_STEP(showMainAt(mainFrameTopLeft));
     QVERIFY(!m_help->testAttribute(Qt::WA_WState_Created));
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     const QRect frame = outerFrame(*m_help);
     QVERIFY2(frame.height() > 135, "the frame includes the caption bar");
     QCOMPARE(frame.bottom() + 1 + 4, outerFrame(*m_main).top());
@@ -365,15 +345,15 @@ void HelpWindowTest::placement()
     // A second opening after hiding lands on the same place.
     m_help->BitBtn1Click();
     QVERIFY(m_help->isHidden());
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     QCOMPARE(outerFrame(*m_help), frame);
     m_help->BitBtn1Click();
 }
 
 void HelpWindowTest::followsMainWindowOnlyWhenOpened()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
     const QRect first = outerFrame(*m_help);
 
     // An open help window stays put while the main window is dragged away.
@@ -381,21 +361,21 @@ void HelpWindowTest::followsMainWindowOnlyWhenOpened()
     QCOMPARE(outerFrame(*m_help), first);
 
     // The next opening, with the window still open, follows it.
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     QCOMPARE(outerFrame(*m_help).topLeft().x(), 200);
 
     // And so does one after the window was hidden.
     m_help->BitBtn1Click();
     m_windows->moveMainTo(QPoint(800, 300));
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     QCOMPARE(outerFrame(*m_help).topLeft().x(), 800);
     m_help->BitBtn1Click();
 }
 
 void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
 
     // The user drags the help window elsewhere, and another stay-on-top window
     // comes to lie over it.
@@ -422,7 +402,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     dragHelpTo({100, 100});
     // ... and the program has heard of the drag too.
     QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     QVERIFY(m_help->isVisible());
     QVERIFY(stackedAbove(cover, *m_help));
     QTRY_COMPARE(QApplication::activeWindow(), m_main);
@@ -434,9 +414,9 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 
 void HelpWindowTest::tabOrder()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QCOMPARE(focusName(*m_help), QStringLiteral("MaskEdit1"));
 
     const QStringList forward = {"MaskEdit2", "BitBtn1", "Button1", "MaskEdit1"};
@@ -490,9 +470,9 @@ void HelpWindowTest::keys()
     QFETCH(bool, helpStaysOpen);
     QFETCH(bool, aboutOpens);
 
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     auto* target = m_help->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus(Qt::TabFocusReason);
@@ -549,9 +529,9 @@ void HelpWindowTest::typingLeavesSampleFieldsAlone()
 
 void HelpWindowTest::closeBoxOnlyHides()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QTRY_COMPARE(activeXWindow(), m_help->winId());
 
     // Alt+F4 through the window manager, which asks the window to close.
@@ -561,7 +541,7 @@ void HelpWindowTest::closeBoxOnlyHides()
 
     // It opens again at the freshly computed place.
     m_windows->moveMainTo(QPoint(300, 600));
-    OPEN_HELP();
+    VERIFY_STEP(openHelpAndWait());
     QVERIFY(m_help->isVisible());
 
     // A close from within the program, as when the application quits, is not
@@ -572,16 +552,16 @@ void HelpWindowTest::closeBoxOnlyHides()
 
 void HelpWindowTest::focusSurvivesHiding()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QTRY_COMPARE(activeXWindow(), m_help->winId());
     m_help->Button1->setFocus(Qt::TabFocusReason);
     xKeys(QStringLiteral("alt+F4"));
     QTRY_VERIFY(m_help->isHidden());
 
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QCOMPARE(QApplication::focusWidget(), m_help->Button1);
     m_help->BitBtn1Click();
 }
@@ -605,7 +585,7 @@ void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
     // activating the help window: the other program was active more recently
     // than the main window.
     ForeignWindow other;
-    SHOW_MAIN_AT({500, 500});
+    VERIFY_STEP(showMainAt({500, 500}));
     QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowExposed(m_help));
     QVERIFY(other.activate());
@@ -639,9 +619,9 @@ void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
 // leaves the activation where it is.
 void HelpWindowTest::hidingAnInactiveWindowLeavesTheActivation()
 {
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QTest::mouseClick(m_help->Button1, Qt::LeftButton);
     QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QTRY_COMPARE(activeXWindow(), m_about->winId());
@@ -663,9 +643,9 @@ void HelpWindowTest::sampleFieldsShowACaret()
     QApplication::setCursorFlashTime(0); // a steady caret: no blink phase to race
     const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
 
-    SHOW_MAIN_AT({500, 500});
-    OPEN_HELP();
-    ACTIVATE_HELP();
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    VERIFY_STEP(activateHelp());
     QLineEdit& field = *m_help->MaskEdit1;
     field.setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(field.hasFocus());

@@ -497,7 +497,7 @@ private slots:
         if (opens) {
             // The window manager takes the help window in before it follows the program's
             // placement, so a (wrong) move of the activation would have come by then.
-            m_windows->waitForHelpPlaced();
+            VERIFY_STEP(m_windows->waitForHelpPlaced());
             QVERIFY(main().isActiveWindow());
             QCOMPARE(QApplication::focusWidget(), main().MaskEdit1);
             QCOMPARE(main().MaskEdit1->selectedText(), QStringLiteral("00"));
