@@ -82,6 +82,13 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void SecondaryWindow::setVisible(bool visible)
+{
+    if (visible)
+        createControls();
+    QWidget::setVisible(visible);
+}
+
 void SecondaryWindow::showEvent(QShowEvent* event)
 {
     // Sent just before the native window is mapped, when its state is still ours to set.

@@ -20,6 +20,11 @@ class SecondaryWindow : public QWidget
 public:
     explicit SecondaryWindow(Qt::WindowFlags flags);
 
+    // Makes the window's controls if they are not made yet. Showing the window
+    // does it first: start-up does not pay for windows most runs never open.
+    virtual void createControls() = 0;
+    void setVisible(bool visible) override;
+
     // The program's windows that take the activation when this window is
     // hidden while active: the first of them that is shown.
     void passActivationTo(std::initializer_list<QWidget*> windows) { m_heirs = windows; }

@@ -33,15 +33,6 @@ TAboutBox::TAboutBox(QWidget& mainWindow)
     passActivationTo({&mainWindow});
 }
 
-void TAboutBox::setVisible(bool visible)
-{
-    if (visible)
-        createControls();
-    SecondaryWindow::setVisible(visible);
-}
-
-// Made when the window is first placed or shown, as the help window's are:
-// start-up does not pay for a window most runs never open.
 void TAboutBox::createControls()
 {
     if (OKButton)

@@ -55,16 +55,6 @@ Tohjet::Tohjet(QWidget& mainWindow)
     passActivationTo({&mainWindow});
 }
 
-void Tohjet::setVisible(bool visible)
-{
-    if (visible)
-        createControls();
-    SecondaryWindow::setVisible(visible);
-}
-
-// Made when the window is first placed or shown rather than at start-up: most
-// runs never open help, and its labels' text layout and fonts would otherwise
-// delay the main window's first appearance.
 void Tohjet::createControls()
 {
     if (BitBtn1)

@@ -33,10 +33,8 @@ public:
     void BitBtn1Click();
     void Button1Click();
 
-    // Makes the controls below if they are not made yet; placing or showing
-    // the window does it first.
-    void createControls();
-    void setVisible(bool visible) override;
+    // Placing the window makes its controls too.
+    void createControls() override;
 
     // Components, in definition order; null until the window is first placed
     // or shown.

@@ -28,6 +28,22 @@ wait_until() {
     return 1
 }
 
+# The accessibility bus, over which the fields are read as a screen reader
+# reads them. Started unless the session has one already (a panel may have
+# started it); its launcher leads its own process group, whose id goes into
+# $a11y_launcher for the caller to end.
+a11y_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+a11y_launcher=
+start_a11y_bus() {
+    a11y_bus_running && return 0
+    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 &
+    a11y_launcher=$!
+    wait_until 100 a11y_bus_running || fail "the accessibility bus did not start"
+}
+
 # The visible top-level window of program $1 titled exactly $2 (empty if none).
 # --all: without it xdotool takes any window that matches either condition.
 find_window() {

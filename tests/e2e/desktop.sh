@@ -24,12 +24,11 @@ probe=("/usr/bin/python3" "$here/atspi_probe.py")
 passed=0
 failed=()
 pids=()
-launcher=
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     # The accessibility bus launcher leads its own process group.
-    [[ -n $launcher ]] && kill -- "-$launcher" 2>/dev/null || true
+    [[ -n $a11y_launcher ]] && kill -- "-$a11y_launcher" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -51,17 +50,7 @@ problem() {
     exit 1
 }
 
-# The accessibility bus, unless the session has one already (the panel may
-# have started it).
-a11y_bus_running() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
-}
-if ! a11y_bus_running; then
-    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 &
-    launcher=$!
-    wait_until 100 a11y_bus_running || fail "the accessibility bus did not start"
-fi
+start_a11y_bus
 
 # Starts the program with its accessibility bridge on; sets pid and main.
 start_program() {

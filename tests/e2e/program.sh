@@ -16,11 +16,10 @@ probe=("/usr/bin/python3" "$here/atspi_probe.py")
 home=$(mktemp -d /tmp/naksuri-home.XXXXXX)
 sounds=$(mktemp -d /tmp/naksuri-sounds.XXXXXX)
 pid=
-launcher=
 cleanup() {
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
     # The accessibility bus launcher leads its own process group.
-    [[ -n $launcher ]] && kill -- "-$launcher" 2>/dev/null || true
+    [[ -n $a11y_launcher ]] && kill -- "-$a11y_launcher" 2>/dev/null || true
     rm -rf "$home" "$sounds"
 }
 trap cleanup EXIT
@@ -38,16 +37,7 @@ with open(sys.argv[1], "wb") as out:
 PY
 
 # The fields are read as a screen reader reads them, over the accessibility bus.
-a11y_bus_running() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
-}
-if ! a11y_bus_running; then
-    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 &
-    launcher=$!
-    for _ in $(seq 100); do a11y_bus_running && break; sleep 0.1; done
-    a11y_bus_running || fail "the accessibility bus did not start"
-fi
+start_a11y_bus
 
 # The sound system's client key is the session's, as on a desktop where the
 # sound server runs: without one, the PulseAudio client library would create
