@@ -50,14 +50,21 @@ public:
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
-    // Shows the main window as start-up does and waits until the window
-    // manager has framed, centred and activated it, and the program knows where
-    // it stands.
+    // Shows the main window as start-up does and waits until it is active:
+    // ready for keys and clicks.
     void showMain()
     {
         main.show();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
+    }
+
+    // Shows the main window and waits until the window manager has framed and
+    // centred it, and the program knows where it stands: for tests that move
+    // the windows or compare their places.
+    void showMainFramed()
+    {
+        VERIFY_STEP(showMain());
         QTRY_VERIFY_WITH_TIMEOUT(!naksuri::frameMargins(main).isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(XWindow::outerFrame(main).isValid(), 10000);
         // Centred once framed; a move before that would be undone.

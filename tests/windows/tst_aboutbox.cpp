@@ -88,7 +88,7 @@ void AboutBoxTest::cleanup()
 // Shows the main window and opens the help window above it with F1.
 void AboutBoxTest::showMainAt(QPoint frameTopLeft)
 {
-    m_windows->showMain();
+    m_windows->showMainFramed();
     if (QTest::currentTestFailed())
         return;
     m_windows->moveMainTo(frameTopLeft);

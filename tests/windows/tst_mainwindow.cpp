@@ -92,7 +92,7 @@ private slots:
     {
         m_windows = std::make_unique<ProgramWindows>();
         // Tests that move or compare positions start from the framed, centred window.
-        m_windows->showMain();
+        m_windows->showMainFramed();
     }
 
     void cleanup()
