@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "EditingKeys.h"
 #include "ReadOnlyEdit.h"
 #include "WindowsLeft.h"
 
@@ -117,19 +118,7 @@ void TestReadOnlyEdit::editingChangesNothing_data()
     digits.addKeyClick(Qt::Key_A, Qt::ControlModifier);
     digits.addKeyClicks(QStringLiteral("12"));
     QTest::newRow("digits over the selection") << digits;
-    QTestEventList erasing;
-    erasing.addKeyClick(Qt::Key_End);
-    erasing.addKeyClick(Qt::Key_Backspace);
-    erasing.addKeyClick(Qt::Key_Home);
-    erasing.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Backspace and Delete") << erasing;
-    QTestEventList clipboard;
-    clipboard.addKeyClick(Qt::Key_A, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_X, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
-    clipboard.addKeyClick(Qt::Key_Z, Qt::ControlModifier);
-    QTest::newRow("cut, paste and undo") << clipboard;
+    addEditingKeyRows();
 }
 
 void TestReadOnlyEdit::editingChangesNothing()

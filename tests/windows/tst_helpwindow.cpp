@@ -2,6 +2,7 @@
 // The help window on a real desktop (X server and window manager), opened by
 // the real main window: its controls, its placement above the main window as
 // the window manager frames it, its stacking and activation, and its keyboard.
+#include "EditingKeys.h"
 #include "Fonts.h"
 #include "ForeignWindow.h"
 #include "Maker.h"
@@ -106,7 +107,7 @@ void HelpWindowTest::cleanup()
 
 void HelpWindowTest::showMainAt(QPoint frameTopLeft)
 {
-    m_windows->showMain();
+    m_windows->showMainFramed();
     if (!QTest::currentTestFailed())
         m_windows->moveMainTo(frameTopLeft);
 }
@@ -498,19 +499,7 @@ void HelpWindowTest::typingLeavesSampleFieldsAlone_data()
     letters.addKeyClick(Qt::Key_End);
     letters.addKeyClicks(QStringLiteral("ab+-"));
     QTest::newRow("letters and signs at the end") << letters;
-    QTestEventList erasing;
-    erasing.addKeyClick(Qt::Key_End);
-    erasing.addKeyClick(Qt::Key_Backspace);
-    erasing.addKeyClick(Qt::Key_Home);
-    erasing.addKeyClick(Qt::Key_Delete);
-    QTest::newRow("Backspace and Delete") << erasing;
-    QTestEventList clipboard;
-    clipboard.addKeyClick(Qt::Key_A, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_X, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-    clipboard.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
-    clipboard.addKeyClick(Qt::Key_Z, Qt::ControlModifier);
-    QTest::newRow("cut, paste and undo") << clipboard;
+    addEditingKeyRows();
 }
 
 void HelpWindowTest::typingLeavesSampleFieldsAlone()
