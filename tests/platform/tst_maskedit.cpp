@@ -73,6 +73,8 @@ private slots:
 
 private:
     void enterByKeyboard(MaskEdit& field);
+    // Shows `other` as another window and makes it the active one.
+    static void activateAnother(QWidget& other);
 
     std::unique_ptr<QDialog> m_window;
     MaskEdit* m_field = nullptr;
@@ -118,6 +120,14 @@ void TestMaskEdit::cleanup()
 {
     m_window.reset();
     verifyNoWindowLeft();
+}
+
+void TestMaskEdit::activateAnother(QWidget& other)
+{
+    other.resize(100, 50);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
 }
 
 void TestMaskEdit::enterByKeyboard(MaskEdit& field)
@@ -384,10 +394,7 @@ void TestMaskEdit::comingBackToTheWindowKeepsTheVisit()
 {
     QTest::keyClick(m_field, Qt::Key_5);
     QWidget other;
-    other.resize(100, 50);
-    other.show();
-    other.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    activateAnother(other);
     m_window->activateWindow();
     QTRY_VERIFY(m_field->hasFocus());
     QVERIFY(!m_field->hasSelectedText());
@@ -404,10 +411,7 @@ void TestMaskEdit::enteringWhileTheWindowIsInactive()
 {
     QTest::keyClick(m_field, Qt::Key_5);
     QWidget other;
-    other.resize(100, 50);
-    other.show();
-    other.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    activateAnother(other);
     m_other->enter();
     m_field->enter();
     QVERIFY(!m_field->hasFocus());
