@@ -43,6 +43,19 @@ QMargins netFrameExtents(xcb_connection_t* connection, xcb_window_t window)
     return extents;
 }
 
+// The client size as the X server has it; empty off X11 or while the window
+// is not shown.
+QSize nativeClientSize(xcb_connection_t* connection, const QWidget& window)
+{
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+        return {};
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, xcb_window_t(window.winId())), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+    std::free(reply);
+    return size;
+}
+
 } // namespace
 
 QMargins frameMargins(const QWidget& window)
@@ -72,14 +85,9 @@ QRect outerGeometry(const QWidget& window, QMargins frame)
     // A window manager may give a window another size than it asked for
     // (KWin never makes a framed window lower than its frame): the size that
     // counts is the one on screen, which Qt's fixed-size widget does not take.
-    xcb_connection_t* connection = x11Connection();
-    if (connection && window.testAttribute(Qt::WA_WState_Created) && window.isVisible()) {
-        xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
-            connection, xcb_get_geometry(connection, xcb_window_t(window.winId())), nullptr);
-        if (reply)
-            client.setSize(QSize(reply->width, reply->height));
-        std::free(reply);
-    }
+    const QSize native = nativeClientSize(x11Connection(), window);
+    if (native.isValid())
+        client.setSize(native);
     return client.marginsAdded(frame);
 }
 
@@ -95,18 +103,14 @@ namespace {
 QRect nativeClientRect(const QWidget& window)
 {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || !window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+    const QSize size = nativeClientSize(connection, window);
+    if (!size.isValid())
         return {};
-    const auto id = xcb_window_t(window.winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_geometry_reply_t* size =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
-    QRect rect;
-    if (size && origin)
-        rect = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
-    std::free(size);
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0),
+        nullptr);
+    const QRect rect = origin ? QRect(QPoint(origin->dst_x, origin->dst_y), size) : QRect();
     std::free(origin);
     return rect;
 }
