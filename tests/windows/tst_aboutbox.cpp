@@ -20,7 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 #include <climits>
 #include <memory>
 
