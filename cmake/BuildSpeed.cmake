@@ -5,9 +5,8 @@
 # A precompiled header does that once: one for the program's Qt code (platform,
 # windows, app), one for the Qt tests (the same plus QtTest). The other targets
 # reuse one of them, which works because they all see the same Qt defines and
-# flags. -Winvalid-pch turns a header that does not fit into a warning (an error
-# under NAKSURI_WERROR) instead of a silently slow build.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+# flags. (CMake adds -Winvalid-pch: a header that does not fit is a warning, an
+# error under NAKSURI_WERROR, instead of a silently slow build.)
 
 set(naksuri_qt_headers
     <QApplication> <QCoreApplication> <QDialog> <QFile> <QKeyEvent> <QLabel> <QLineEdit>

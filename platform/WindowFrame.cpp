@@ -12,6 +12,22 @@ namespace naksuri {
 
 namespace {
 
+// Waits for the window manager to frame a window. A window hidden meanwhile
+// stops the wait: whoever shows it again places it again, and a poll left
+// running for a hidden window would only burn wake-ups until it gave up.
+class FramePoll : public QTimer
+{
+public:
+    explicit FramePoll(QWidget& window) : QTimer(&window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            stop();
+        return QTimer::eventFilter(watched, event);
+    }
+};
+
 xcb_connection_t* x11Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -154,7 +170,7 @@ void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
     static const QString name = QStringLiteral("naksuri-frame-placement");
     auto* poll = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
     if (!poll) {
-        poll = new QTimer(&window);
+        poll = new FramePoll(window);
         poll->setObjectName(name);
         poll->setInterval(20);
     }

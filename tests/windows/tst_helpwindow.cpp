@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -61,6 +63,7 @@ private slots:
     void placement();
     void followsMainWindowOnlyWhenOpened();
     void reopeningMovesBackWithoutRaisingOrActivating();
+    void closedBeforeFramedLeavesNothingRunning();
 
     void tabOrder();
     void keys_data();
@@ -411,6 +414,24 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     QCOMPARE(QApplication::focusWidget(), m_main->MaskEdit1);
     cover.hide();
     m_help->BitBtn1Click();
+}
+
+// Opened and closed before the window manager has framed it, as a quick user
+// on a busy machine can: nothing keeps waiting for a frame that never comes.
+void HelpWindowTest::closedBeforeFramedLeavesNothingRunning()
+{
+    VERIFY_STEP(showMainAt({500, 500}));
+    m_main->Help->click();
+    m_help->Button1->click();
+    QVERIFY(m_about->isVisible());
+    m_about->OKButton->click();
+    m_help->BitBtn1->click();
+    for (const QWidget* window : {static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_about)}) {
+        const QList<QTimer*> timers = window->findChildren<QTimer*>();
+        QVERIFY2(std::none_of(timers.cbegin(), timers.cend(),
+                              [](const QTimer* timer) { return timer->isActive(); }),
+                 qPrintable(window->objectName()));
+    }
 }
 
 void HelpWindowTest::tabOrder()
