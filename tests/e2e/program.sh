@@ -102,6 +102,10 @@ wait_dialog_closed() {
     return 1
 }
 
+# The sound libraries come with the first sound chosen, not with the start.
+sound_libraries() { grep -cE 'libnaksuri-sound|libsndfile|libQt6Multimedia' "/proc/$pid/maps"; }
+(($(sound_libraries) == 0)) || fail "the sound libraries were loaded before any sound was chosen"
+
 # Cancelled once, then a sound chosen by typing its name.
 dialog=$(open_sound_dialog) || fail "the sound button opened no file dialog"
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
@@ -113,6 +117,7 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$sounds/tone.wav"
 xdotool key Return
 wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
+(($(sound_libraries) >= 3)) || fail "choosing a sound did not load the sound module and its libraries"
 
 # Polls the fields over AT-SPI for up to 15 s until they hold every key=value
 # given (see atspi_probe.py); $fields then holds what they held last.

@@ -5,10 +5,10 @@
 // hang or leak, and the sink must only ever get a format it can play. No audio
 // output is touched.
 #include "EMCIDeviceError.h"
-#include "MediaPlayer.h"
 #include "PcmStream.h"
 #include "SinkFormat.h"
 #include "SoundFile.h"
+#include "StreamingPlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -101,13 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The player's own open: the same checks and texts as a real choice.
-    naksuri::MediaPlayer player;
-    player.setFileName(g_path);
-    try {
-        player.open();
-    } catch (const naksuri::EMCIDeviceError& error) {
+    naksuri::StreamingPlayer player;
+    if (!player.open(g_path).isEmpty()) {
         check(!player.isOpen(), "a failed open left a device open");
-        check(std::string_view(error.what()).size() > 0, "an error without a text");
         QFile::remove(g_path);
         return 0;
     }

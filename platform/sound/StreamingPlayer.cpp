@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MediaPlayer.h"
+#include "StreamingPlayer.h"
 
 #include "EMCIDeviceError.h"
 #include "PcmStream.h"
@@ -46,9 +46,8 @@ QString sinkErrorText(QAudio::Error error)
 
 } // namespace
 
-struct MediaPlayer::Private
+struct StreamingPlayer::Private
 {
-    QString fileName;
     std::unique_ptr<SoundFile> file;
     std::unique_ptr<QAudioSink> sink;
     std::unique_ptr<PcmStream> stream;
@@ -85,7 +84,7 @@ struct MediaPlayer::Private
     }
 };
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+StreamingPlayer::StreamingPlayer() : d(std::make_unique<Private>())
 {
     d->drainPoll.setInterval(drainPollMs);
     connect(&d->drainPoll, &QTimer::timeout, this, [this] {
@@ -103,34 +102,39 @@ MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<
     });
 }
 
-MediaPlayer::~MediaPlayer()
+StreamingPlayer::~StreamingPlayer()
 {
     close();
 }
 
-QString MediaPlayer::fileName() const
-{
-    return d->fileName;
-}
-
-void MediaPlayer::setFileName(const QString& fileName)
-{
-    d->fileName = fileName;
-}
-
-void MediaPlayer::open()
+QString StreamingPlayer::open(const QString& fileName)
 {
     close();
-    d->file = std::make_unique<SoundFile>(d->fileName);
+    try {
+        d->file = std::make_unique<SoundFile>(fileName);
+    } catch (const EMCIDeviceError& error) {
+        return QString::fromStdString(error.message());
+    }
     d->position = 0;
+    return {};
 }
 
-void MediaPlayer::play()
+QString StreamingPlayer::play()
 {
     if (!d->file)
-        throw EMCIDeviceError("No MCI device open");
+        return QString::fromLatin1(noDeviceOpen);
     if (d->sink)
-        return; // still playing: go on, do not start over
+        return {}; // still playing: go on, do not start over
+    try {
+        start();
+    } catch (const EMCIDeviceError& error) {
+        return QString::fromStdString(error.message());
+    }
+    return {};
+}
+
+void StreamingPlayer::start()
+{
     if (d->position >= d->file->frames())
         d->position = 0;
     d->lastError.clear();
@@ -177,7 +181,7 @@ void MediaPlayer::play()
         Qt::QueuedConnection);
 }
 
-void MediaPlayer::close()
+void StreamingPlayer::close()
 {
     // Detached first: deleting the sink runs the event loop, and whatever runs
     // there must find the player already closed.
@@ -186,17 +190,17 @@ void MediaPlayer::close()
     d->releaseSink();
 }
 
-bool MediaPlayer::isOpen() const
+bool StreamingPlayer::isOpen() const
 {
     return d->file != nullptr;
 }
 
-bool MediaPlayer::isPlaying() const
+bool StreamingPlayer::isPlaying() const
 {
     return d->sink != nullptr;
 }
 
-qint64 MediaPlayer::position() const
+qint64 StreamingPlayer::position() const
 {
     if (!d->sink)
         return d->position;
@@ -204,12 +208,12 @@ qint64 MediaPlayer::position() const
     return std::min(d->playStart + d->playedFrames(), d->file->frames() - 1);
 }
 
-qint64 MediaPlayer::length() const
+qint64 StreamingPlayer::length() const
 {
     return d->file ? d->file->frames() : 0;
 }
 
-QString MediaPlayer::lastError() const
+QString StreamingPlayer::lastError() const
 {
     return d->lastError;
 }

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace naksuri {
+
+class SoundPlayer;
+
+// Plays the chosen alarm sound: one file at a time, without blocking the
+// event loop. The player itself lives in the sound module, loaded with the
+// first open(), so a run that never chooses a sound never loads the sound
+// libraries. Failures to load the module, to open the file or to start playing
+// raise EMCIDeviceError with a readable text; a sound that fails once it plays
+// stops, and the failure is only remembered (lastError()).
+class MediaPlayer : public QObject
+{
+public:
+    explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override; // closes the device, stopping a playing sound
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
+    // Closes an open device first (stopping its sound), then opens fileName().
+    // Afterwards no device is open if it throws.
+    void open();
+    // From the current position to the end, returning at once. At the end it
+    // rewinds first; while still playing it goes on. Throws "No MCI device
+    // open" when nothing is open, and when the sound cannot be started; the
+    // file stays open either way.
+    void play();
+    void close();
+
+    bool isOpen() const;
+    bool isPlaying() const;
+    qint64 position() const; // frames
+    qint64 length() const;   // frames
+    // Why the last play broke off once started, empty when it did not.
+    QString lastError() const;
+
+private:
+    QString m_fileName;
+    std::unique_ptr<SoundPlayer> m_player;
+};
+
+} // namespace naksuri
