@@ -30,9 +30,9 @@ endfunction()
 
 # gold links the test executables, with their debug information, in a third of
 # the time of the default linker; it is part of binutils, so it is there wherever
-# the compiler is.
+# g++ is. (clang's sanitizer runtimes, for the fuzzers, want the default linker.)
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=gold NAKSURI_HAS_GOLD)
-if(NAKSURI_HAS_GOLD)
+if(NAKSURI_HAS_GOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
 endif()
