@@ -4,11 +4,14 @@
 #include "StayOnTop.h"
 #include "WindowFrame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmapCache>
@@ -17,11 +20,22 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
+#include <cstdlib>
 #include <malloc.h>
+#include <map>
 
 namespace naksuri {
 
 namespace {
+
+// The dialog's name filters are the only patterns this program matches, against a few file names
+// at a time. By default Qt compiles every pattern to machine code at its first match, which pages
+// in pcre2's compiler and keeps the code in an executable mapping for the rest of the run, some
+// 300 KiB all told; the interpreter is just as quick here. Qt reads the switch once, at the first
+// match anywhere, so it is set while the program loads, before any thread could be reading the
+// environment. A value the user has set is left as it is.
+[[maybe_unused]] const bool interpretPatterns = ::setenv("QT_ENABLE_REGEXP_JIT", "0", 0) == 0;
 
 bool isPattern(const QString& text)
 {
@@ -68,6 +82,55 @@ protected:
     }
 };
 
+// Icons by kind only: drive, folder, home, link and file, the style's like those of Qt's own
+// provider when the icon theme has no better. Qt's provider looks up each file's MIME type first,
+// for an icon by type and a description for the type column, which loads the MIME database and
+// leaves half a MiB behind after the dialog. The list holds only folders and sound files, so icons
+// by type would tell the user nothing more.
+class IconsByKind : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir()) {
+            if (info.isSymLink())
+                return standard(QStyle::SP_DirLinkIcon);
+            return info.absoluteFilePath() == m_home ? standard(QStyle::SP_DirHomeIcon)
+                                                     : icon(Folder);
+        }
+        if (info.isFile())
+            return info.isSymLink() ? standard(QStyle::SP_FileLinkIcon) : icon(File);
+        return {};
+    }
+
+    // A file's type is named by its suffix rather than by its MIME type's description.
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File")
+                                : suffix.toUpper() + QStringLiteral(" File");
+    }
+
+private:
+    // Made when first asked for, as Qt's provider does: each comes in three sizes, ready drawn.
+    QIcon standard(QStyle::StandardPixmap which) const
+    {
+        QIcon& icon = m_standard[which];
+        if (icon.isNull())
+            icon = QApplication::style()->standardIcon(which);
+        return icon;
+    }
+
+    const QString m_home = QDir::homePath();
+    mutable std::map<QStyle::StandardPixmap, QIcon> m_standard;
+};
+
 // Qt's file dialog reads its history, last folder and view from the user's settings
 // (QtProject.conf) when it is made, and writes them back whenever one is destroyed. This program
 // keeps nothing between runs, so Qt's settings are pointed at /dev/null, which is no folder:
@@ -112,14 +175,21 @@ void showDescriptions(QFileDialog& dialog, const QStringList& parts)
 
 bool OpenDialog::execute()
 {
-    // The dialog's icons and buffers are needed once per choice; hand them back
-    // afterwards rather than keep them for the rest of a long-running timer.
+    // The dialog's icons, fonts and buffers are needed once per choice; hand them back
+    // afterwards rather than keep them for the rest of a long-running timer. Its fonts are the
+    // application's default and, for sizing its list's header, the same in bold: Qt keeps every
+    // font it has loaded in a cache that only trims itself beyond 4 MiB, and these hold close to
+    // 1 MiB with their glyphs, shaping tables and mapped font files. QFont::cleanup() empties that
+    // cache; the main window's fonts are simply looked up again when it next draws.
     const auto release = qScopeGuard([] {
         QPixmapCache::clear();
+        QFont::cleanup();
         malloc_trim(0);
     });
     keepNothingBetweenRuns();
+    IconsByKind icons; // outlives the dialog, which only borrows it
     SoundFileDialog dialog;
+    dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
