@@ -36,3 +36,8 @@ check_linker_flag(CXX -fuse-ld=gold NAKSURI_HAS_GOLD)
 if(NAKSURI_HAS_GOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
 endif()
+
+# Libraries of many small files are compiled as a few larger ones: each file
+# otherwise pays again for loading the headers and emitting the same inline Qt
+# code.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
