@@ -418,8 +418,13 @@ void AboutBoxTest::hidingHandsTheActivationBack()
 
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
-    if (!helpShown)
+    if (!helpShown) {
+        // The help window goes while the about window holds the activation: had
+        // the window manager not yet handed it over, hiding the help window
+        // would make it fall back to the main window instead.
+        QTRY_COMPARE(activeXWindow(), m_about->winId());
         m_help->BitBtn1Click();
+    }
     QTRY_COMPARE(QApplication::activeWindow(), m_about);
     QTRY_COMPARE(activeXWindow(), m_about->winId());
 
