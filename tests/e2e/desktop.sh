@@ -203,8 +203,10 @@ about_below() {
 
 one_task_entry() {
     ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
-    # The entry's picture: task lists show the window's own icon.
-    xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' || problem "the main window has no icon for its entry"
+    # The entry's picture: task lists show the window's own icon. grep reads
+    # all of xprop's long output: one that stopped at the first match would
+    # leave xprop to die of SIGPIPE, which pipefail counts as a failure.
+    xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -c 'Icon (' >/dev/null || problem "the main window has no icon for its entry"
     if xdotool search --onlyvisible --classname '^xfce4-panel$' >/dev/null 2>&1; then
         local tasks deadline=$((SECONDS + 10))
         while :; do
