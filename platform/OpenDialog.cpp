@@ -21,21 +21,12 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
-#include <cstdlib>
 #include <malloc.h>
 #include <map>
 
 namespace naksuri {
 
 namespace {
-
-// The dialog's name filters are the only patterns this program matches, against a few file names
-// at a time. By default Qt compiles every pattern to machine code at its first match, which pages
-// in pcre2's compiler and keeps the code in an executable mapping for the rest of the run, some
-// 300 KiB all told; the interpreter is just as quick here. Qt reads the switch once, at the first
-// match anywhere, so it is set while the program loads, before any thread could be reading the
-// environment. A value the user has set is left as it is.
-[[maybe_unused]] const bool interpretPatterns = ::setenv("QT_ENABLE_REGEXP_JIT", "0", 0) == 0;
 
 bool isPattern(const QString& text)
 {
