@@ -44,6 +44,17 @@ QString sinkErrorText(QAudio::Error error)
         QStringLiteral("Hälytysääntä ei voi soittaa: %1").arg(reason).toStdString());
 }
 
+// A device error's text, to hand across the module boundary; empty when step succeeds.
+template <typename Step> QString errorText(Step&& step)
+{
+    try {
+        step();
+    } catch (const EMCIDeviceError& error) {
+        return QString::fromStdString(error.message());
+    }
+    return {};
+}
+
 } // namespace
 
 struct StreamingPlayer::Private
@@ -110,13 +121,9 @@ StreamingPlayer::~StreamingPlayer()
 QString StreamingPlayer::open(const QString& fileName)
 {
     close();
-    try {
-        d->file = std::make_unique<SoundFile>(fileName);
-    } catch (const EMCIDeviceError& error) {
-        return QString::fromStdString(error.message());
-    }
+    const QString error = errorText([&] { d->file = std::make_unique<SoundFile>(fileName); });
     d->position = 0;
-    return {};
+    return error;
 }
 
 QString StreamingPlayer::play()
@@ -125,12 +132,7 @@ QString StreamingPlayer::play()
         return QString::fromLatin1(noDeviceOpen);
     if (d->sink)
         return {}; // still playing: go on, do not start over
-    try {
-        start();
-    } catch (const EMCIDeviceError& error) {
-        return QString::fromStdString(error.message());
-    }
-    return {};
+    return errorText([this] { start(); });
 }
 
 void StreamingPlayer::start()
