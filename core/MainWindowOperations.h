@@ -45,7 +45,9 @@ public:
     // Plain focus move, no detour through the other field.
     virtual void focusField(TimeField field) = 0;
 
-    // Starts the chosen alarm sound and returns at once. May throw an Exception.
+    // Starts the chosen alarm sound without holding up the caller, at the
+    // latest once the caller's changes to the window are shown. May throw an
+    // Exception, or report a failure itself when the start comes later.
     virtual void playAlarm() = 0;
 };
 

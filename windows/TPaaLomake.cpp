@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -356,7 +357,14 @@ bool TPaaLomake::runAction(const std::function<void()>& handler)
 
 void TPaaLomake::playAlarm()
 {
-    MediaPlayer1->play();
+    // Starting the sound output takes milliseconds (tens of them on the first
+    // play, which connects to the sound server). The expiry's 00:00 and buttons
+    // are put on screen first, so the countdown ends on time to the eye; a
+    // sound that cannot start then gets its error box as any handler's would.
+    QTimer::singleShot(0, this, [this] {
+        repaint();
+        runAction([this] { MediaPlayer1->play(); });
+    });
 }
 
 MaskEdit* TPaaLomake::field(TimeField which) const

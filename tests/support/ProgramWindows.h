@@ -129,11 +129,13 @@ public:
     }
 
     // Moves the clock on; the ticks that fall due run at once, as the event
-    // loop would run them.
+    // loop would run them, and so do the calls they queue on the main window
+    // (an expiry starts its sound that way).
     void tick(std::chrono::milliseconds by = std::chrono::seconds(1))
     {
         m_now += by;
         main.Timer1->runDueTicks();
+        QCoreApplication::sendPostedEvents(&main, QEvent::MetaCall);
     }
 
     // Moves the clock on and leaves the ticks to the event loop (for a tick

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -30,6 +31,24 @@ namespace {
 
 // Set in the child process that runs with no sound server (see expiryWithoutSoundServer).
 constexpr char noSoundServer[] = "NAKSURI_TEST_NO_SOUND_SERVER";
+
+// Calls back whenever the widget it filters is painted.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 } // namespace
 
@@ -291,6 +310,25 @@ private slots:
         // The choice stands: the next expiry tries again (and says so again).
         QVERIFY(main().countdown().AaniValittu());
         QVERIFY(main().MediaPlayer1->isOpen());
+    }
+
+    // Starting the sound output takes milliseconds, tens of them the first time: the expiry's
+    // 00:00 is painted before the sound starts, so the countdown ends on time to the eye.
+    void expiryShowsZeroBeforeTheSoundStarts()
+    {
+        QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
+        m_windows->start("00", "01");
+        QStringList paintedSilent; // the seconds field as painted while nothing plays
+        PaintSpy spy([&] {
+            if (!main().MediaPlayer1->isPlaying())
+                paintedSilent << QString::fromStdString(main().MaskEdit2->fieldText());
+        });
+        main().MaskEdit2->installEventFilter(&spy);
+        m_recorder.clear();
+        m_windows->tick();
+        QVERIFY(heard());
+        QVERIFY2(paintedSilent.contains(QStringLiteral("00")),
+                 qPrintable(paintedSilent.join(u',')));
     }
 
     void choosingAnotherFileStopsThePlayingSound()
