@@ -2,6 +2,7 @@
 #include "MediaPlayer.h"
 
 #include "EMCIDeviceError.h"
+#include "SoundFile.h"
 #include "SoundPlayer.h"
 
 #include <QCoreApplication>
@@ -18,28 +19,51 @@ namespace {
     throw EMCIDeviceError(text.toStdString());
 }
 
-// The sound module, found by the program's own location (never by a search
-// path or the environment), loaded once and kept for the rest of the run.
-NewSoundPlayer soundModule()
+// One of the sound libraries' entry points. The libraries are found by the
+// program's own location (never by a search path or the environment), loaded
+// once and kept for the rest of the run.
+template <typename Entry> Entry soundEntry(const char* library, const char* symbol)
 {
-    static NewSoundPlayer newPlayer = nullptr;
-    if (newPlayer)
-        return newPlayer;
     const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral(NAKSURI_SOUND_MODULE));
+                             .absoluteFilePath(QStringLiteral(NAKSURI_SOUND_MODULE_DIR "/") +
+                                               QLatin1String(library));
     void* module =
         ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (module)
-        newPlayer = reinterpret_cast<NewSoundPlayer>(::dlsym(module, newSoundPlayerSymbol));
-    if (!newPlayer) {
+    Entry entry = module ? reinterpret_cast<Entry>(::dlsym(module, symbol)) : nullptr;
+    if (!entry) {
         const char* reason = ::dlerror();
         fail(QStringLiteral("Äänimoduulia ei voi ladata: %1")
                  .arg(reason ? QString::fromLocal8Bit(reason) : path));
     }
-    return newPlayer;
+    return entry;
+}
+
+constexpr char soundFileLibrary[] = "libnaksuri-soundfile.so";
+constexpr char playerModule[] = "libnaksuri-sound.so";
+
+OpenSoundFile openSoundFile()
+{
+    static const OpenSoundFile entry =
+        soundEntry<OpenSoundFile>(soundFileLibrary, openSoundFileSymbol);
+    return entry;
+}
+
+NewSoundPlayer newSoundPlayer()
+{
+    static const NewSoundPlayer entry =
+        soundEntry<NewSoundPlayer>(playerModule, newSoundPlayerSymbol);
+    return entry;
 }
 
 } // namespace
+
+void MediaPlayer::FileCloser::operator()(SoundFile* file) const
+{
+    // Only ever set once the library that opened the file is loaded.
+    static const CloseSoundFile close =
+        soundEntry<CloseSoundFile>(soundFileLibrary, closeSoundFileSymbol);
+    close(file);
+}
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
 
@@ -47,29 +71,43 @@ MediaPlayer::~MediaPlayer() = default;
 
 void MediaPlayer::open()
 {
-    if (!m_player)
-        m_player.reset(soundModule()());
-    const QString error = m_player->open(m_fileName);
-    if (!error.isEmpty())
+    if (m_player) {
+        const QString error = m_player->open(m_fileName);
+        if (!error.isEmpty())
+            fail(error);
+        return;
+    }
+    m_file.reset(); // the old sound is closed first, even if the new one fails
+    QString error;
+    m_file.reset(openSoundFile()(m_fileName, error));
+    if (!m_file)
         fail(error);
 }
 
 void MediaPlayer::play()
 {
-    const QString error = m_player ? m_player->play() : QString::fromLatin1(noDeviceOpen);
+    if (!m_player) {
+        if (!m_file)
+            fail(QString::fromLatin1(noDeviceOpen));
+        // The file stays open here if the player cannot be loaded.
+        const NewSoundPlayer newPlayer = newSoundPlayer();
+        m_player.reset(newPlayer(m_file.release()));
+    }
+    const QString error = m_player->play();
     if (!error.isEmpty())
         fail(error);
 }
 
 void MediaPlayer::close()
 {
+    m_file.reset();
     if (m_player)
         m_player->close();
 }
 
 bool MediaPlayer::isOpen() const
 {
-    return m_player && m_player->isOpen();
+    return m_file || (m_player && m_player->isOpen());
 }
 
 bool MediaPlayer::isPlaying() const
@@ -84,6 +122,8 @@ qint64 MediaPlayer::position() const
 
 qint64 MediaPlayer::length() const
 {
+    if (m_file)
+        return m_file->frames();
     return m_player ? m_player->length() : 0;
 }
 

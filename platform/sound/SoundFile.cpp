@@ -117,4 +117,14 @@ qint64 SoundFile::read(float* buffer, qint64 count)
     return done > 0 ? done : 0;
 }
 
+std::unique_ptr<SoundFile> openSoundFile(const QString& fileName, QString& error)
+{
+    try {
+        return std::make_unique<SoundFile>(fileName);
+    } catch (const EMCIDeviceError& failure) {
+        error = QString::fromStdString(failure.message());
+    }
+    return nullptr;
+}
+
 } // namespace naksuri

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 struct sf_private_tag; // libsndfile's SNDFILE
 
@@ -12,7 +13,10 @@ namespace naksuri {
 // accepts an existing, readable regular file holding at least one frame at a
 // rate from minRate to maxRate, and throws EMCIDeviceError with a readable text
 // otherwise.
-class SoundFile
+//
+// Exported: the program loads it in a library of its own when a sound is
+// chosen, and the player's module, loaded with the first play, uses it there.
+class Q_DECL_EXPORT SoundFile
 {
 public:
     // Outside these rates a file is no sound anyone can hear: at 1 Hz a few
@@ -41,5 +45,9 @@ private:
     int m_channels = 0;
     int m_sampleRate = 0;
 };
+
+// Opens fileName as the constructor does, but returns null with the reason in
+// error instead of throwing: it is called across library boundaries.
+Q_DECL_EXPORT std::unique_ptr<SoundFile> openSoundFile(const QString& fileName, QString& error);
 
 } // namespace naksuri

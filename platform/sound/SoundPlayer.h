@@ -6,11 +6,15 @@
 
 namespace naksuri {
 
+class SoundFile;
+
 // The sound player as the program sees it across the boundary of the sound
-// module (libnaksuri-sound.so): the module holds the sound libraries (Qt's
-// audio output, libsndfile and the codecs behind it), which the program loads
-// only when a sound is first chosen, not at every start. Failures come back as
-// texts, not exceptions, so nothing has to be thrown across that boundary.
+// module (libnaksuri-sound.so). The sound code comes in two libraries the
+// program loads only when needed, not at every start: the sound files
+// (libnaksuri-soundfile.so: libsndfile and the codecs behind it) when a sound
+// is first chosen, the player (Qt's audio output and the sound server's
+// client) when a sound first plays. Failures come back as texts, not
+// exceptions, so nothing has to be thrown across those boundaries.
 class SoundPlayer
 {
 public:
@@ -37,8 +41,16 @@ public:
 // The device error of a play with nothing open.
 inline constexpr char noDeviceOpen[] = "No MCI device open";
 
-// The module's one entry point: a new player, owned by the caller.
+// The sound file library's entry points: opening a file (null, with the reason
+// in the second argument, when it does not open) and closing it.
+inline constexpr char openSoundFileSymbol[] = "naksuri_open_sound_file";
+using OpenSoundFile = SoundFile* (*)(const QString& fileName, QString& error);
+inline constexpr char closeSoundFileSymbol[] = "naksuri_close_sound_file";
+using CloseSoundFile = void (*)(SoundFile* file);
+
+// The player module's one entry point: a new player, owned by the caller, that
+// takes over a sound file opened by the sound file library (or none: null).
 inline constexpr char newSoundPlayerSymbol[] = "naksuri_new_sound_player";
-using NewSoundPlayer = SoundPlayer* (*)();
+using NewSoundPlayer = SoundPlayer* (*)(SoundFile* opened);
 
 } // namespace naksuri

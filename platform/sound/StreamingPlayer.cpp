@@ -95,8 +95,9 @@ struct StreamingPlayer::Private
     }
 };
 
-StreamingPlayer::StreamingPlayer() : d(std::make_unique<Private>())
+StreamingPlayer::StreamingPlayer(std::unique_ptr<SoundFile> opened) : d(std::make_unique<Private>())
 {
+    d->file = std::move(opened);
     d->drainPoll.setInterval(drainPollMs);
     connect(&d->drainPoll, &QTimer::timeout, this, [this] {
         if (!d->sink)
@@ -121,7 +122,8 @@ StreamingPlayer::~StreamingPlayer()
 QString StreamingPlayer::open(const QString& fileName)
 {
     close();
-    const QString error = errorText([&] { d->file = std::make_unique<SoundFile>(fileName); });
+    QString error;
+    d->file = openSoundFile(fileName, error);
     d->position = 0;
     return error;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SoundFile.h"
 #include "SoundPlayer.h"
 
 #include <QObject>
@@ -17,7 +18,8 @@ namespace naksuri {
 class StreamingPlayer : public QObject, public SoundPlayer
 {
 public:
-    StreamingPlayer();
+    // Takes over an already opened file, if any, as if open() had opened it.
+    explicit StreamingPlayer(std::unique_ptr<SoundFile> opened = nullptr);
     ~StreamingPlayer() override;
 
     QString open(const QString& fileName) override;

@@ -52,9 +52,11 @@ for want in ./usr/bin/naksuri ./usr/share/applications/io.github.naksuri.Naksuri
     ./usr/share/icons/hicolor/48x48/apps/naksuri.png ./usr/share/icons/hicolor/scalable/apps/naksuri.svg; do
     grep -qxF "$want" <<<"$contents" || fail "package lacks $want"
 done
-# The sound module, where the program looks for it: beside its own folder.
-grep -qE '^\./usr/lib/([^/]+/)?naksuri/libnaksuri-sound\.so$' <<<"$contents" ||
-    fail "package lacks the sound module (usr/lib/.../naksuri/libnaksuri-sound.so)"
+# The sound libraries, where the program looks for them: beside its own folder.
+for library in libnaksuri-soundfile libnaksuri-sound; do
+    grep -qE "^\./usr/lib/([^/]+/)?naksuri/$library\.so\$" <<<"$contents" ||
+        fail "package lacks the sound library usr/lib/.../naksuri/$library.so"
+done
 # Only the program is installed, never the test or benchmark helpers.
 [[ $(grep -c '^./usr/bin/.' <<<"$contents") == 1 ]] || fail "package installs more than one program"
 

@@ -102,9 +102,20 @@ wait_dialog_closed() {
     return 1
 }
 
-# The sound libraries come with the first sound chosen, not with the start.
-sound_libraries() { grep -cE 'libnaksuri-sound|libsndfile|libQt6Multimedia' "/proc/$pid/maps"; }
-(($(sound_libraries) == 0)) || fail "the sound libraries were loaded before any sound was chosen"
+# The sound libraries come when needed, not with the start: those that read
+# sound files with the first sound chosen, the audio output with its first play.
+mapped() { grep -qE "$1" "/proc/$pid/maps"; }
+wait_mapped() {
+    local _
+    for _ in $(seq 50); do
+        mapped "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+file_libraries='/libnaksuri-soundfile\.so|/libsndfile\.so'
+output_libraries='/libnaksuri-sound\.so|/libQt6Multimedia\.so|/libpulse\.so'
+! mapped "$file_libraries|$output_libraries" || fail "sound libraries were loaded before any sound was chosen"
 
 # Cancelled once, then a sound chosen by typing its name.
 dialog=$(open_sound_dialog) || fail "the sound button opened no file dialog"
@@ -117,7 +128,10 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$sounds/tone.wav"
 xdotool key Return
 wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
-(($(sound_libraries) >= 3)) || fail "choosing a sound did not load the sound module and its libraries"
+for library in libnaksuri-soundfile libsndfile; do
+    mapped "/$library\\.so" || fail "choosing a sound did not load $library"
+done
+! mapped "$output_libraries" || fail "the audio output was loaded before the sound first played"
 
 # Polls the fields over AT-SPI for up to 15 s until they hold every key=value
 # given (see atspi_probe.py); $fields then holds what they held last.
@@ -145,6 +159,9 @@ xdotool key Return
 wait_fields stop=1 start=0 || fail "the countdown did not start: $fields"
 wait_fields minutes=00 seconds=00 start=1 stop=0 || fail "the countdown did not expire: $fields"
 kill -0 "$pid" 2>/dev/null || fail "program ended at the countdown's end"
+for library in libnaksuri-sound libQt6Multimedia; do
+    wait_mapped "/$library\\.so" || fail "the alarm did not load $library"
+done
 
 # A refused character opens the error box, a transient window titled Naksuri.
 xdotool type "x"

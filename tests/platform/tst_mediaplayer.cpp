@@ -10,6 +10,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
@@ -110,12 +111,14 @@ private slots:
     void sinkGetsOnlyFormatsItPlays_data();
     void sinkGetsOnlyFormatsItPlays();
     void playWithoutSoundServerThrows();
+    void playWithoutThePlayerLibraryThrows();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString writeWav(const QString& name, const Wav& wav);
     // Plays an opened file to its end while recording the sink.
     void playToTheEnd(MediaPlayer& player);
+    QString playInChild(const QString& program, QProcessEnvironment env);
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
@@ -474,20 +477,55 @@ void TestMediaPlayer::sinkGetsOnlyFormatsItPlays()
     }
 }
 
-void TestMediaPlayer::playWithoutSoundServerThrows()
+// Runs program (a copy of this test) as a child that opens the half-second sound and tries to
+// play it; the child fails unless play said at once why it cannot start and left the file open.
+// Returns what play said.
+QString TestMediaPlayer::playInChild(const QString& program, QProcessEnvironment env)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PULSE_SERVER"), path(QStringLiteral("no-such-server")));
     env.insert(QString::fromLatin1(childVariable), m_halfSecond);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY2(child.waitForFinished(20000), "play without a sound server must not hang");
+    child.start(program, {});
+    if (!child.waitForFinished(20000))
+        return QStringLiteral("(play hung)");
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             qPrintable(output + QString::fromLocal8Bit(child.readAllStandardError())));
-    QVERIFY2(output.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
-             qPrintable(output));
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QStringLiteral("(child failed) ") + output +
+               QString::fromLocal8Bit(child.readAllStandardError());
+    return output;
+}
+
+void TestMediaPlayer::playWithoutSoundServerThrows()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), path(QStringLiteral("no-such-server")));
+    const QString said = playInChild(QCoreApplication::applicationFilePath(), env);
+    QVERIFY2(said.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")), qPrintable(said));
+}
+
+// The player comes in a library of its own, loaded with the first play. A program installed
+// without it still opens sounds, and the play says what is missing.
+void TestMediaPlayer::playWithoutThePlayerLibraryThrows()
+{
+    // A copy of this test with only the sound file library where the program looks for both.
+    const QString bin = QCoreApplication::applicationDirPath();
+    QDirIterator found(bin + QStringLiteral("/../lib"), {QStringLiteral("libnaksuri-soundfile.so")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(found.hasNext());
+    const QString library = found.next();
+    const QString copyBin = path(QStringLiteral("installed/bin"));
+    const QString copyLibrary =
+        QDir::cleanPath(copyBin + QLatin1Char('/') + QDir(bin).relativeFilePath(library));
+    QVERIFY(QDir().mkpath(copyBin));
+    QVERIFY(QDir().mkpath(QFileInfo(copyLibrary).absolutePath()));
+    QVERIFY(QFile::copy(library, copyLibrary));
+    const QString copy = copyBin + QStringLiteral("/tst_mediaplayer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+
+    const QString said = playInChild(copy, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(said.startsWith(QStringLiteral("Äänimoduulia ei voi ladata: ")) &&
+                 said.contains(QStringLiteral("libnaksuri-sound.so")),
+             qPrintable(said));
 }
 
 int main(int argc, char** argv)
