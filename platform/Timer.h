@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -27,6 +28,7 @@ public:
     static std::chrono::nanoseconds bootClock();
 
     explicit Timer(QObject* parent = nullptr, Clock clock = &Timer::bootClock);
+    ~Timer() override;
 
     // Replaces the clock (tests move their own); takes effect from the next period.
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -48,8 +50,14 @@ signals:
 
 private:
     void scheduleWakeUp();
+    void cancelWakeUp();
 
-    QTimer m_wakeUp;
+    // Wakes the event loop when the next period is due: a timer file
+    // descriptor on the boot clock, to the nanosecond, where the kernel has
+    // one; otherwise a precise QTimer, to the millisecond.
+    int m_wakeUpFd = -1;
+    QSocketNotifier* m_wakeUpNotifier = nullptr;
+    QTimer* m_fallbackWakeUp = nullptr;
     Clock m_clock;
     std::chrono::milliseconds m_interval{1000};
     std::chrono::nanoseconds m_due{0};
