@@ -38,20 +38,26 @@ template <typename Entry> Entry soundEntry(const char* library, const char* symb
     return entry;
 }
 
-constexpr char soundFileLibrary[] = "libnaksuri-soundfile.so";
-constexpr char playerModule[] = "libnaksuri-sound.so";
-
-OpenSoundFile openSoundFile()
+// The sound file library's entry points, loaded with the first sound chosen.
+struct SoundFileLibrary
 {
-    static const OpenSoundFile entry =
-        soundEntry<OpenSoundFile>(soundFileLibrary, openSoundFileSymbol);
-    return entry;
+    OpenSoundFile open;
+    CloseSoundFile close;
+};
+
+const SoundFileLibrary& soundFileLibrary()
+{
+    constexpr char name[] = "libnaksuri-soundfile.so";
+    static const SoundFileLibrary library{soundEntry<OpenSoundFile>(name, openSoundFileSymbol),
+                                          soundEntry<CloseSoundFile>(name, closeSoundFileSymbol)};
+    return library;
 }
 
+// The player's entry point, loaded with the first play.
 NewSoundPlayer newSoundPlayer()
 {
     static const NewSoundPlayer entry =
-        soundEntry<NewSoundPlayer>(playerModule, newSoundPlayerSymbol);
+        soundEntry<NewSoundPlayer>("libnaksuri-sound.so", newSoundPlayerSymbol);
     return entry;
 }
 
@@ -59,10 +65,8 @@ NewSoundPlayer newSoundPlayer()
 
 void MediaPlayer::FileCloser::operator()(SoundFile* file) const
 {
-    // Only ever set once the library that opened the file is loaded.
-    static const CloseSoundFile close =
-        soundEntry<CloseSoundFile>(soundFileLibrary, closeSoundFileSymbol);
-    close(file);
+    // A file was opened through the library, so the library is loaded already.
+    soundFileLibrary().close(file);
 }
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
@@ -79,7 +83,7 @@ void MediaPlayer::open()
     }
     m_file.reset(); // the old sound is closed first, even if the new one fails
     QString error;
-    m_file.reset(openSoundFile()(m_fileName, error));
+    m_file.reset(soundFileLibrary().open(m_fileName, error));
     if (!m_file)
         fail(error);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Timer.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <ctime>

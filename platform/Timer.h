@@ -2,10 +2,11 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <chrono>
 #include <functional>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace naksuri {
 
