@@ -536,11 +536,13 @@ private slots:
 
     void stayOnTopSurvivesHelpOpening()
     {
-        const QPoint before = main().pos();
+        // Where the window manager has the window, as the user sees it: Qt learns its own frame
+        // margins a little later, so its pos() may still change by the title bar meanwhile.
+        const QPoint before = XWindow::outerFrame(main()).topLeft();
         typeKeys(QStringLiteral("<F1>"));
         QTRY_VERIFY(help().isVisible());
         QTRY_VERIFY(XWindow::isAbove(main()));
-        QCOMPARE(main().pos(), before);
+        QCOMPARE(XWindow::outerFrame(main()).topLeft(), before);
         QCOMPARE(minutes(), QStringLiteral("00"));
     }
 };
