@@ -14,11 +14,6 @@ namespace naksuri {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw EMCIDeviceError(text.toStdString());
-}
-
 // One of the sound libraries' entry points. The libraries are found by the
 // program's own location (never by a search path or the environment), loaded
 // once and kept for the rest of the run.
@@ -32,8 +27,8 @@ template <typename Entry> Entry soundEntry(const char* library, const char* symb
     Entry entry = module ? reinterpret_cast<Entry>(::dlsym(module, symbol)) : nullptr;
     if (!entry) {
         const char* reason = ::dlerror();
-        fail(QStringLiteral("Äänimoduulia ei voi ladata: %1")
-                 .arg(reason ? QString::fromLocal8Bit(reason) : path));
+        raiseDeviceError(QStringLiteral("Äänimoduulia ei voi ladata: %1")
+                             .arg(reason ? QString::fromLocal8Bit(reason) : path));
     }
     return entry;
 }
@@ -78,28 +73,28 @@ void MediaPlayer::open()
     if (m_player) {
         const QString error = m_player->open(m_fileName);
         if (!error.isEmpty())
-            fail(error);
+            raiseDeviceError(error);
         return;
     }
     m_file.reset(); // the old sound is closed first, even if the new one fails
     QString error;
     m_file.reset(soundFileLibrary().open(m_fileName, error));
     if (!m_file)
-        fail(error);
+        raiseDeviceError(error);
 }
 
 void MediaPlayer::play()
 {
     if (!m_player) {
         if (!m_file)
-            fail(QString::fromLatin1(noDeviceOpen));
+            raiseDeviceError(QString::fromLatin1(noDeviceOpen));
         // The file stays open here if the player cannot be loaded.
         const NewSoundPlayer newPlayer = newSoundPlayer();
         m_player.reset(newPlayer(m_file.release()));
     }
     const QString error = m_player->play();
     if (!error.isEmpty())
-        fail(error);
+        raiseDeviceError(error);
 }
 
 void MediaPlayer::close()

@@ -17,11 +17,6 @@ namespace naksuri {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw EMCIDeviceError(text.toStdString());
-}
-
 QString quoted(const QString& fileName)
 {
     return QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"');
@@ -32,33 +27,33 @@ QString quoted(const QString& fileName)
 SoundFile::SoundFile(const QString& fileName)
 {
     if (fileName.isEmpty())
-        fail(QStringLiteral("Äänitiedoston nimi puuttuu."));
+        raiseDeviceError(QStringLiteral("Äänitiedoston nimi puuttuu."));
 
     // libsndfile would block forever on a FIFO and read a device without end,
     // so only regular files ever reach it.
     const QFileInfo info(fileName);
     if (!info.exists())
-        fail(QStringLiteral("Tiedostoa %1 ei löydy.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("Tiedostoa %1 ei löydy.").arg(quoted(fileName)));
     if (info.isDir())
-        fail(QStringLiteral("%1 on kansio eikä äänitiedosto.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("%1 on kansio eikä äänitiedosto.").arg(quoted(fileName)));
     if (!info.isFile())
-        fail(QStringLiteral("%1 ei ole tavallinen tiedosto.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("%1 ei ole tavallinen tiedosto.").arg(quoted(fileName)));
     if (!info.isReadable())
-        fail(QStringLiteral("Tiedostoa %1 ei voi lukea.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("Tiedostoa %1 ei voi lukea.").arg(quoted(fileName)));
     if (info.size() == 0)
-        fail(QStringLiteral("Tiedosto %1 on tyhjä.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("Tiedosto %1 on tyhjä.").arg(quoted(fileName)));
 
     // The name may have been replaced by a FIFO since the check: open without
     // blocking and check again on the descriptor that libsndfile will read.
     const QByteArray encoded = QFile::encodeName(fileName);
     m_fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        fail(QStringLiteral("Tiedostoa %1 ei voi avata: %2")
-                 .arg(quoted(fileName), QString::fromLocal8Bit(std::strerror(errno))));
+        raiseDeviceError(QStringLiteral("Tiedostoa %1 ei voi avata: %2")
+                             .arg(quoted(fileName), QString::fromLocal8Bit(std::strerror(errno))));
     struct stat status; // filled by fstat
     if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(m_fd);
-        fail(QStringLiteral("%1 ei ole tavallinen tiedosto.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("%1 ei ole tavallinen tiedosto.").arg(quoted(fileName)));
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 
@@ -69,22 +64,24 @@ SoundFile::SoundFile(const QString& fileName)
         // its texts ("Internal error : ...") would not say that the file was refused.
         const QString text = QString::fromUtf8(sf_strerror(nullptr));
         ::close(m_fd);
-        fail(QStringLiteral("Tiedostoa %1 ei voi soittaa: %2").arg(quoted(fileName), text));
+        raiseDeviceError(
+            QStringLiteral("Tiedostoa %1 ei voi soittaa: %2").arg(quoted(fileName), text));
     }
     if (sfInfo.frames <= 0 || sfInfo.channels <= 0) {
         sf_close(m_file);
         ::close(m_fd);
-        fail(QStringLiteral("Tiedostossa %1 ei ole ääntä.").arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("Tiedostossa %1 ei ole ääntä.").arg(quoted(fileName)));
     }
     if (sfInfo.samplerate < minRate || sfInfo.samplerate > maxRate) {
         sf_close(m_file);
         ::close(m_fd);
-        fail(QStringLiteral("Tiedoston %1 näytteenottotaajuutta %2 Hz ei voi soittaa: "
-                            "taajuuden pitää olla %3–%4 Hz.")
-                 .arg(quoted(fileName))
-                 .arg(quint32(sfInfo.samplerate)) // as the header holds it, never negative
-                 .arg(minRate)
-                 .arg(maxRate));
+        raiseDeviceError(
+            QStringLiteral("Tiedoston %1 näytteenottotaajuutta %2 Hz ei voi soittaa: "
+                           "taajuuden pitää olla %3–%4 Hz.")
+                .arg(quoted(fileName))
+                .arg(quint32(sfInfo.samplerate)) // as the header holds it, never negative
+                .arg(minRate)
+                .arg(maxRate));
     }
     // Every alarm plays from the start: a file libsndfile cannot wind back (some
     // compressed codings inside WAV) would fail at the end of a countdown, so it
@@ -92,8 +89,8 @@ SoundFile::SoundFile(const QString& fileName)
     if (!sfInfo.seekable || sf_seek(m_file, 0, SEEK_SET) != 0) {
         sf_close(m_file);
         ::close(m_fd);
-        fail(QStringLiteral("Tiedostoa %1 ei voi soittaa: sen alkuun ei voi palata.")
-                 .arg(quoted(fileName)));
+        raiseDeviceError(QStringLiteral("Tiedostoa %1 ei voi soittaa: sen alkuun ei voi palata.")
+                             .arg(quoted(fileName)));
     }
     m_frames = sfInfo.frames;
     m_channels = sfInfo.channels;
@@ -119,12 +116,9 @@ qint64 SoundFile::read(float* buffer, qint64 count)
 
 std::unique_ptr<SoundFile> openSoundFile(const QString& fileName, QString& error)
 {
-    try {
-        return std::make_unique<SoundFile>(fileName);
-    } catch (const EMCIDeviceError& failure) {
-        error = QString::fromStdString(failure.message());
-    }
-    return nullptr;
+    std::unique_ptr<SoundFile> file;
+    error = deviceErrorText([&] { file = std::make_unique<SoundFile>(fileName); });
+    return file;
 }
 
 } // namespace naksuri

@@ -40,19 +40,7 @@ QString sinkErrorText(QAudio::Error error)
 // A play that cannot start: the user relies on the alarm, so this is said out loud.
 [[noreturn]] void cannotPlay(const QString& reason)
 {
-    throw EMCIDeviceError(
-        QStringLiteral("Hälytysääntä ei voi soittaa: %1").arg(reason).toStdString());
-}
-
-// A device error's text, to hand across the module boundary; empty when step succeeds.
-template <typename Step> QString errorText(Step&& step)
-{
-    try {
-        step();
-    } catch (const EMCIDeviceError& error) {
-        return QString::fromStdString(error.message());
-    }
-    return {};
+    raiseDeviceError(QStringLiteral("Hälytysääntä ei voi soittaa: %1").arg(reason));
 }
 
 } // namespace
@@ -134,7 +122,7 @@ QString StreamingPlayer::play()
         return QString::fromLatin1(noDeviceOpen);
     if (d->sink)
         return {}; // still playing: go on, do not start over
-    return errorText([this] { start(); });
+    return deviceErrorText([this] { start(); });
 }
 
 void StreamingPlayer::start()
