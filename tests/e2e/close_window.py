@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Asks the window manager to close a window, as a task list's "Close" does
 (_NET_CLOSE_WINDOW). For desktops whose own key bindings keys typed into the X
-server never reach (mutter on Wayland with XWayland).
+server never reach (mutter and KWin on Wayland, with XWayland).
 
     close_window.py WINDOW
 """

@@ -92,7 +92,7 @@ size_and_centre() {
 # window's size hints say; elsewhere the client area is exactly 113x20.
 client_size_right() {
     local want_h=20
-    [[ $wm == kwin ]] && ((ft + fb > want_h)) && want_h=$((ft + fb))
+    [[ $wm == kwin* ]] && ((ft + fb > want_h)) && want_h=$((ft + fb))
     ((w == 113 && h == want_h))
 }
 
@@ -252,7 +252,7 @@ minimised_come_back() {
 
 close_ends() {
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    if [[ $wm == mutter-wayland ]]; then
+    if [[ $wm == *-wayland ]]; then
         # Keys and clicks sent into XWayland never reach the compositor's own
         # bindings and frames: "Close" as a task list asks for it instead.
         /usr/bin/python3 "$here/close_window.py" "$main" || problem "could not ask to close"
