@@ -8,6 +8,13 @@ scripts: one line of key=value pairs per call.
                                 seconds=TEXT selected=TEXT start=0|1 stop=0|1
     atspi_probe.py tasks TITLE  how many task-list entries the panel
                                 (xfce4-panel) shows with that title: tasks=N
+    atspi_probe.py wait PID KEY=VALUE...
+                                reads the fields every 50 ms until they hold
+                                every pair given (up to 10 s); prints the last
+                                reading, and fails with it when they never did.
+                                One process watching catches a state that lasts
+                                a second (a countdown's 01), which a new probe
+                                per look can miss on a busy machine.
 
 Field texts are given with blanks as "_". The program must run with Qt's
 accessibility bridge on (QT_ACCESSIBILITY=1, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
@@ -91,7 +98,26 @@ def tasks(title):
     return f"tasks={count}"
 
 
+def wait(pid, wanted):
+    deadline = time.monotonic() + 10
+    now = None
+    while True:
+        try:
+            now = fields(pid) or now
+        except Exception:  # a node that went away between two reads
+            pass
+        if now is not None and all(pair in now.split() for pair in wanted):
+            print(now)
+            return 0
+        if time.monotonic() > deadline:
+            print(f"fields read '{now or 'nothing'}', expected {' '.join(wanted)}")
+            return 1
+        time.sleep(0.05)
+
+
 def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "wait":
+        return wait(int(sys.argv[2]), sys.argv[3:])
     if len(sys.argv) != 3 or sys.argv[1] not in ("fields", "tasks"):
         print(__doc__, file=sys.stderr)
         return 2

@@ -60,19 +60,10 @@ start_program() {
     main=$(wait_window "$pid" Naksuri) || fail "no window titled Naksuri appeared"
 }
 
-fields() { "${probe[@]}" fields "$pid"; }
-# Polls up to 10 s until the fields read over AT-SPI hold every key=value given
-# (bounded in time: one probe may itself wait for an answer).
+# Waits up to 10 s until the fields read over AT-SPI hold every key=value given.
 wait_fields() {
-    local now want ok deadline=$((SECONDS + 10))
-    while :; do
-        now=$(fields) || now=
-        ok=1
-        for want in "$@"; do [[ " $now " == *" $want "* ]] || ok=; done
-        [[ -n $ok ]] && return 0
-        ((SECONDS < deadline)) || problem "fields read '$now', expected $*"
-        sleep 0.3
-    done
+    local said
+    said=$("${probe[@]}" wait "$pid" "$@") || problem "$said"
 }
 
 # The outer frame is centred on the screen: (screen - outer) / 2, remainders dropped.
@@ -111,8 +102,8 @@ countdown_expires() {
     wait_fields focus=seconds minutes=00
     xdotool type 2
     xdotool key Return
-    wait_fields start=0 stop=1
-    wait_fields seconds=01
+    # One watch from the start on: the 01 lasts a second.
+    wait_fields start=0 stop=1 seconds=01
     wait_fields minutes=00 seconds=00 start=1 stop=0
 }
 
