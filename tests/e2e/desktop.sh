@@ -7,6 +7,12 @@
 # main window, taskbar entries, minimised windows coming back, and closing.
 # Run on each desktop by `scripts/test --desktops` (scripts/with-desktop
 # --wm NAME --panel); with a panel the task list itself is read over AT-SPI.
+# NAKSURI_DESKTOP_SCALE runs the program on a scaled screen: 150% or 200%
+# through Qt's scale factor (QT_SCALE_FACTOR, for the program only), 144dpi or
+# 192dpi through the desktop's Xft.dpi as GNOME and KDE set it on X11. Sizes
+# and places are then read in the X server's device pixels: the client area
+# 113x20 times the scale, the outer frame centred, help and about 4 px times
+# the scale away. Only those checks run at scale.
 #   desktop.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -20,6 +26,24 @@ if [[ -z ${NAKSURI_DESKTOP_MATRIX:-} ]]; then
 fi
 
 wm=${NAKSURI_WM:-unknown}
+scale=${NAKSURI_DESKTOP_SCALE:-100%}
+# The program's own environment: nothing else on the desktop is scaled by it.
+program_env=(env)
+case $scale in
+100%) percent=100 ;;
+[1-9]*%)
+    percent=${scale%\%}
+    program_env+=(QT_SCALE_FACTOR="$(awk -v p="$percent" 'BEGIN {print p / 100}')")
+    ;;
+[1-9]*dpi)
+    percent=$((${scale%dpi} * 100 / 96))
+    echo "Xft.dpi: ${scale%dpi}" | xrdb -merge || { echo "xrdb could not set Xft.dpi" >&2; exit 1; }
+    ;;
+*) echo "NAKSURI_DESKTOP_SCALE is '$scale', not e.g. 150% or 192dpi" >&2; exit 2 ;;
+esac
+# scaled N: N design pixels in device pixels at this scale, rounded.
+scaled() { echo $((($1 * percent + 50) / 100)); }
+gap=$(scaled 4)
 probe=("/usr/bin/python3" "$here/atspi_probe.py")
 passed=0
 failed=()
@@ -54,7 +78,7 @@ start_a11y_bus
 
 # Starts the program with its accessibility bridge on; sets pid and main.
 start_program() {
-    QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" &
+    QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${program_env[@]}" "$program" &
     pid=$!
     pids+=("$pid")
     main=$(wait_window "$pid" Naksuri) || fail "no window titled Naksuri appeared"
@@ -74,17 +98,30 @@ centred() {
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
 
 size_and_centre() {
-    wait_until 50 centred "$main" || { read_geometry "$main" || true; problem \
-        "outer frame ${ow:-?}x${oh:-?} at ${ox:-?},${oy:-?}, not centred at $(((sw - ${ow:-0}) / 2)),$(((sh - ${oh:-0}) / 2))"; }
-    client_size_right || problem "client area ${w}x${h}, not 113x20 (frame $fl,$fr,$ft,$fb)"
+    wait_until 50 centred "$main" || true
+    read_geometry "$main" || problem "the window manager did not frame the main window"
+    client_size_right || problem "client area ${w}x${h}, not ${want_w}x${want_h} (frame $fl,$fr,$ft,$fb)"
+    centred "$main" || problem "outer frame ${ow}x${oh} at ${ox},${oy}, not centred at $(((sw - ow) / 2)),$(((sh - oh) / 2))"
+    echo "client area ${w}x${h}, outer frame ${ow}x${oh} at ${ox},${oy}"
 }
-# KWin never makes a framed window's client area lower than its frame's
-# borders together (its title bar: 41 px with Breeze here), whatever the
-# window's size hints say; elsewhere the client area is exactly 113x20.
+# KWin makes a framed window's client area at least as high as its frame's
+# borders together (its title bar: 37 or 41 px with Breeze here), whatever the
+# window's size hints say; Qt then takes that height in whole design pixels,
+# so at scale it may stay up to one design pixel below (41 px borders: 113x41
+# at 100 %, 170x40 at 150 %, 226x40 at 200 %). Elsewhere the client area is
+# exactly 113x20 times the scale; where that is no whole number Qt may round
+# either way, so one device pixel more or less passes.
+want_w=$(scaled 113)
+want_h=$(scaled 20)
+slack=0
+(((113 * percent) % 100 || (20 * percent) % 100)) && slack=1
 client_size_right() {
-    local want_h=20
-    [[ $wm == kwin* ]] && ((ft + fb > want_h)) && want_h=$((ft + fb))
-    ((w == 113 && h == want_h))
+    ((w >= want_w - slack && w <= want_w + slack)) || return 1
+    if [[ $wm == kwin* ]] && ((ft + fb > want_h)); then
+        ((h <= ft + fb && h * 100 > (ft + fb) * 100 - percent))
+    else
+        ((h >= want_h - slack && h <= want_h + slack))
+    fi
 }
 
 starts_active() {
@@ -149,20 +186,20 @@ error_box() {
     wait_fields focus=minutes minutes=00
 }
 
-# The help window's outer bottom edge 4 px above the main window's outer top
-# edge, the about window's outer top 4 px below its outer bottom, left edges
-# aligned; each from its own frame.
+# The help window's outer bottom edge 4 px (times the scale) above the main
+# window's outer top edge, the about window's outer top 4 px below its outer
+# bottom, left edges aligned; each from its own frame.
 help_placed() {
     read_geometry "$help" || return 1
     local hx=$ox hy=$oy hh=$oh
     read_geometry "$main" || return 1
-    ((hx == ox && hy + hh + 4 == oy))
+    ((hx == ox && hy + hh + gap == oy))
 }
 about_placed() {
     read_geometry "$about" || return 1
     local ax=$ox ay=$oy
     read_geometry "$main" || return 1
-    ((ax == ox && ay == oy + oh + 4))
+    ((ax == ox && ay == oy + oh + gap))
 }
 describe_placement() {
     local what=$1 window=$2 gx gy gh
@@ -184,9 +221,10 @@ help_above() {
     no_taskbar_entry "$help" || problem "help window lacks skip-taskbar/skip-pager: $(xprop -id "$help" _NET_WM_STATE)"
 }
 
+click_about() { xdotool mousemove --window "$help" "$(scaled 144)" "$(scaled 116)" click 1; }
 about_below() {
     # "Tietoja" lies at 120,104 (49x25) in the help window.
-    xdotool mousemove --window "$help" 144 116 click 1
+    click_about
     about=$(wait_window "$pid" Tietoja) || problem "\"Tietoja\" opened no about window"
     wait_until 50 about_placed || problem "$(describe_placement about "$about")"
     no_taskbar_entry "$about" || problem "about window lacks skip-taskbar/skip-pager: $(xprop -id "$about" _NET_WM_STATE)"
@@ -227,7 +265,7 @@ minimised_come_back() {
         came_back+=(help)
     fi
     if minimise "$about"; then
-        xdotool mousemove --window "$help" 144 116 click 1
+        click_about
         wait_until 50 on_screen "$about" || problem "a minimised about window did not come back on \"Tietoja\""
         wait_until 50 about_placed || problem "$(describe_placement "about after minimising" "$about")"
         came_back+=(about)
@@ -257,7 +295,7 @@ close_ends() {
 quick_starts() {
     local starts=() windows=() p window
     for _ in 1 2 3 4; do
-        "$program" &
+        "${program_env[@]}" "$program" &
         starts+=($!)
     done
     trap 'kill ${starts[*]} 2>/dev/null || true' EXIT
@@ -273,20 +311,27 @@ quick_starts() {
     for p in "${starts[@]}"; do kill "$p" 2>/dev/null || true; done
 }
 
+# At scale only what the scale can change runs: sizes and places (and the
+# start-up activation F1 relies on); the rest is the same at any scale.
+skipped=()
+unscaled_check() {
+    if ((percent == 100)); then check "$@"; else skipped+=("$1"); fi
+}
+
 began=$SECONDS
 start_program
 check "size and centre" size_and_centre
 check "starts active, minutes field focused with 00 selected" starts_active
-check "countdown 0:02 runs and expires" countdown_expires
-check "stays above another program's active window" above_other_program
-check "error box above; then stay-on-top and focus back" error_box
-check "F1: help 4 px above, main keeps the focus" help_above
+unscaled_check "countdown 0:02 runs and expires" countdown_expires
+unscaled_check "stays above another program's active window" above_other_program
+unscaled_check "error box above; then stay-on-top and focus back" error_box
+check "F1: help $gap px above, main keeps the focus" help_above
 help=$(find_window "$pid" 'Naksurin ohje')
 if [[ -n $help ]]; then
-    check "Tietoja: about 4 px below" about_below
+    check "Tietoja: about $gap px below" about_below
     about=$(find_window "$pid" Tietoja)
-    check "one taskbar entry" one_task_entry
-    [[ -n $about ]] && check "minimised windows come back" minimised_come_back
+    unscaled_check "one taskbar entry" one_task_entry
+    [[ -n $about ]] && unscaled_check "minimised windows come back" minimised_come_back
 fi
 check "closing the main window ends the program" close_ends
 if ! kill -0 "$pid" 2>/dev/null && ! wait "$pid"; then
@@ -295,5 +340,6 @@ if ! kill -0 "$pid" 2>/dev/null && ! wait "$pid"; then
 fi
 check "quick successive starts centred" quick_starts
 
-echo "desktop $wm: $passed passed, ${#failed[@]} failed in $((SECONDS - began)) s"
+for name in "${skipped[@]}"; do echo "SKIP $name: not checked at scale, only sizes and places are"; done
+echo "desktop $wm at $scale: $passed passed, ${#failed[@]} failed in $((SECONDS - began)) s"
 ((${#failed[@]} == 0))
