@@ -659,6 +659,14 @@ def report(results):
         else:
             rows.append((name, value, target, verdict(measured)))
 
+    errors = results.get("errors", {})
+
+    def failed_row(phase, name, target=None):
+        """The row of a phase that failed, with the reason, after whatever it
+        measured before it failed: a failed phase never just drops out."""
+        if phase in errors:
+            rows.append((name, f"FAILED: {errors[phase]}", TARGETS[target][1] if target else "", "FAILED"))
+
     if "ticks" in results:
         t = results["ticks"]
         label = f"{t['countdown_s']} s countdown, median of {len(t['runs'])}"
@@ -671,16 +679,19 @@ def report(results):
             row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms", "long_drift_ms", abs(t["drift_ms"]))
         else:
             row("drift (last 10 vs first 10 ticks)", f"{t['drift_ms']:.2f} ms")
+    failed_row("ticks", "tick accuracy, memory after countdown with sound", "tick_max_abs_error_ms")
     if "startup" in results:
         s = results["startup"]
         row("start-up to painted window", f"{s['naksuri_ms']:.1f} ms vs bare {s['bare_ms']:.1f} ms")
         row(f"start-up ratio (median of {len(s['round_ratios'])} interleaved runs)",
             f"{s['ratio']:.2f}x (runs p10-p90 {s['round_ratio_p10']:.2f}-{s['round_ratio_p90']:.2f})",
             "startup_ratio", s["ratio"])
+    failed_row("startup", "start-up ratio", "startup_ratio")
     if "memory_idle" in results:
         m = results["memory_idle"]
         row("RSS after 5 s idle", f"{m['naksuri_mib']:.1f} MiB, bare {m['bare_mib']:.1f} (+{m['over_bare_mib']:.1f})",
             "rss_over_bare_mib", m["over_bare_mib"])
+    failed_row("memory", "RSS after 5 s idle", "rss_over_bare_mib")
     if "memory_after_countdown" in results:
         m = results["memory_after_countdown"]
         after_dialog = m["naksuri_after_file_dialog_mib"] - m["bare_mib"]
@@ -698,6 +709,7 @@ def report(results):
         m = results["large_file"]
         row("RSS growth, 1 GiB sound file", f"{m['growth_mib']:.2f} MiB", "large_file_rss_growth_mib",
             m["growth_mib"])
+    failed_row("large", "RSS growth, 1 GiB sound file", "large_file_rss_growth_mib")
     if "idle" in results:
         i = results["idle"]
         for state in ("stopped", "stopped_unfocused", "running"):
@@ -717,10 +729,12 @@ def report(results):
         steady = i["bare_steady_caret_running"]
         row("running: bare with a steady caret (toolkit floor)",
             f"{steady['main_wakeups_per_s']:.2f} wake-ups/s main, {steady['cpu_s_per_30s']:.4f} s CPU/30 s")
+    failed_row("idle", "idle CPU and wake-ups, stopped and running", "stopped_cpu_s_per_min")
     if "alarm" in results:
         a = results["alarm"]
         row("alarm latency (after warm-up)", f"{a['median_ms']:.1f} ms median, max {a['max_ms']:.1f}",
             "alarm_latency_ms", a["median_ms"])
+    failed_row("alarm", "alarm latency (after warm-up)", "alarm_latency_ms")
 
     widths = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "")]) for i in range(4)]
     lines = []
@@ -777,7 +791,10 @@ def main():
         json.dump(bench.results, out, indent=1)
     print(report(bench.results))
     print(f"\nfull results: {args.out}")
-    return 1 if failed else 0
+    if failed:
+        print(f"FAILED: {', '.join(bench.results['errors'])}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
