@@ -247,20 +247,20 @@ private:
             // Mapped but not framed yet: one request with the planned frame,
             // then the frame's appearing brings the next.
             if (m_requests == 0)
-                request(connection, window, target, target, frame, outer.topLeft());
+                request(connection, window, target, frame, outer.topLeft());
             return;
         }
         const bool answered = std::exchange(m_configured, false);
         if (outer.topLeft() == target || m_requests >= maxRequests) {
             m_active = false;
         } else if (m_requests == 0) {
-            request(connection, window, target, target, frame, outer.topLeft());
+            request(connection, window, target, frame, outer.topLeft());
         } else if (outer.topLeft() != m_before) {
             // Moved, but not where asked: window managers differ in how they
             // read a requested place (gravity, a window they take over again
             // after it was withdrawn), so the next request makes up for the
             // difference seen.
-            request(connection, window, target, target + m_requested - outer.topLeft(), frame,
+            request(connection, window, target + m_requested - outer.topLeft(), frame,
                     outer.topLeft());
         } else if (answered && m_requests >= 2) {
             // Asked again and left where it is: the window manager has a
@@ -270,8 +270,8 @@ private:
         }
     }
 
-    void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QPoint asked,
-                 QMargins frame, QPoint now)
+    void request(xcb_connection_t* connection, xcb_window_t window, QPoint asked, QMargins frame,
+                 QPoint now)
     {
         m_before = now;
         m_requested = asked;
