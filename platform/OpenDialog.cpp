@@ -66,7 +66,7 @@ protected:
         // Across the middle and a third of the way down, by the outer frame;
         // never clamped. Only the place changes, not the size or the stacking.
         placeByOuterFrame(*this, [](QSize outer) {
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            const QRect screen = nativeScreenGeometry();
             return QPoint(screen.x() + (screen.width() - outer.width()) / 2,
                           screen.y() + (screen.height() - outer.height()) / 3);
         });

@@ -1,32 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "WindowFrame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
+#include <QHash>
+#include <QScreen>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace naksuri {
 
 namespace {
 
-// Waits for the window manager to frame a window. A window hidden meanwhile
-// stops the wait: whoever shows it again places it again, and a poll left
-// running for a hidden window would only burn wake-ups until it gave up.
-class FramePoll : public QTimer
-{
-public:
-    explicit FramePoll(QWidget& window) : QTimer(&window) { window.installEventFilter(this); }
+template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide)
-            stop();
-        return QTimer::eventFilter(watched, event);
-    }
-};
+template <typename Reply> XReply<Reply> reply(Reply* raw)
+{
+    return XReply<Reply>(raw, &std::free);
+}
 
 xcb_connection_t* x11Connection()
 {
@@ -34,159 +31,346 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// _NET_FRAME_EXTENTS: left, right, top, bottom. Null when unset.
-QMargins netFrameExtents(xcb_connection_t* connection, xcb_window_t window)
+xcb_window_t rootWindow(xcb_connection_t* connection)
 {
-    static constexpr char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
-    if (!atom)
-        return {};
-    const xcb_atom_t extentsAtom = atom->atom;
-    std::free(atom);
-    if (extentsAtom == XCB_ATOM_NONE)
-        return {};
-
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
-        nullptr);
-    QMargins extents;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        extents = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
-    }
-    std::free(reply);
-    return extents;
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// The client size as the X server has it; empty off X11 or while the window
-// is not shown.
-QSize nativeClientSize(xcb_connection_t* connection, const QWidget& window)
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    if (!connection || !window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
-        return {};
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
-        connection, xcb_get_geometry(connection, xcb_window_t(window.winId())), nullptr);
-    const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
-    std::free(reply);
-    return size;
+    static QHash<QByteArray, xcb_atom_t> known;
+    const QByteArray key(name);
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    const auto answer = reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    const xcb_atom_t value = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (value != XCB_ATOM_NONE)
+        known.insert(key, value);
+    return value;
 }
 
-} // namespace
-
-QMargins frameMargins(const QWidget& window)
+// A window's 32-bit property as numbers; empty when it is unset.
+QList<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                          xcb_atom_t type, uint32_t count)
 {
-    if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
-        return {};
-    if (xcb_connection_t* connection = x11Connection()) {
-        const QMargins extents = netFrameExtents(connection, xcb_window_t(window.winId()));
-        if (!extents.isNull())
-            return extents;
+    const auto answer = reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr));
+    QList<uint32_t> values;
+    if (answer && answer->format == 32) {
+        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(answer.get()));
+        const int length = xcb_get_property_value_length(answer.get()) / 4;
+        values.reserve(length);
+        for (int i = 0; i < length; ++i)
+            values.append(value[i]);
     }
+    return values;
+}
+
+// _NET_FRAME_EXTENTS (left, right, top, bottom); unset until the window
+// manager has framed the window.
+std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t window)
+{
+    const QList<uint32_t> value =
+        cardinals(connection, window, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (value.size() != 4)
+        return std::nullopt;
+    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+}
+
+bool windowManagerRuns(xcb_connection_t* connection)
+{
+    return !cardinals(connection, rootWindow(connection),
+                      atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1)
+                .isEmpty();
+}
+
+xcb_window_t nativeWindow(const QWidget& window)
+{
+    return window.testAttribute(Qt::WA_WState_Created) ? xcb_window_t(window.internalWinId()) : 0;
+}
+
+// The client rectangle on the screen while the window is mapped; null otherwise.
+QRect mappedClientRect(xcb_connection_t* connection, xcb_window_t window)
+{
+    if (!window)
+        return {};
+    const auto attributes = reply(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return {};
+    const auto geometry =
+        reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto origin = reply(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, rootWindow(connection), 0, 0),
+        nullptr));
+    if (!geometry || !origin)
+        return {};
+    return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+QMargins qtFrameMargins(const QWidget& window)
+{
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
 }
 
-QMargins plannedFrameMargins(const QWidget& window, const QWidget& framedSibling)
+// Asks for the frame's top-left corner at `target`, by asking for the
+// client's corner within the frame: Qt gives its windows static gravity (the
+// client's own corner is the reference point) as long as nothing moves them
+// by their frame.
+void requestFramePosition(xcb_connection_t* connection, xcb_window_t window, QPoint target,
+                          QMargins frame)
 {
-    const QMargins own = frameMargins(window);
-    return own.isNull() ? frameMargins(framedSibling) : own;
+    const QPoint client = target + QPoint(frame.left(), frame.top());
+    const uint32_t position[] = {uint32_t(client.x()), uint32_t(client.y())};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    xcb_flush(connection);
 }
 
-QRect outerGeometry(const QWidget& window, QMargins frame)
+// One window's placement, following the window manager's events: the window
+// being framed (its frame extents appear), mapped, reparented and moved.
+class FramePlacement : public QObject, public QAbstractNativeEventFilter
 {
-    QRect client = window.geometry();
-    // A window manager may give a window another size than it asked for
-    // (KWin never makes a framed window lower than its frame): the size that
-    // counts is the one on screen, which Qt's fixed-size widget does not take.
-    const QSize native = nativeClientSize(x11Connection(), window);
-    if (native.isValid())
-        client.setSize(native);
-    return client.marginsAdded(frame);
-}
+public:
+    static constexpr char objectName[] = "naksuri-frame-placement";
 
-void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame)
-{
-    window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
-}
-
-namespace {
-
-// The client rectangle as the X server has it, in screen coordinates; null off
-// X11 or while the window is not shown.
-QRect nativeClientRect(const QWidget& window)
-{
-    xcb_connection_t* connection = x11Connection();
-    const QSize size = nativeClientSize(connection, window);
-    if (!size.isValid())
-        return {};
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0),
-        nullptr);
-    const QRect rect = origin ? QRect(QPoint(origin->dst_x, origin->dst_y), size) : QRect();
-    std::free(origin);
-    return rect;
-}
-
-// Places the window once; true when the X server has it there already.
-bool placeOnce(QWidget& window, QMargins frame, const std::function<QPoint(QSize)>& place)
-{
-    const QPoint target =
-        place(outerGeometry(window, frame).size()) + QPoint(frame.left(), frame.top());
-    const QRect native = nativeClientRect(window);
-    if (!native.isNull() && native.topLeft() == target)
-        return true;
-    if (window.geometry().topLeft() != target || native.isNull()) {
-        window.setGeometry(QRect(target, window.size()));
-    } else if (xcb_connection_t* connection = x11Connection()) {
-        // Qt believes the window is there while the window manager put it
-        // elsewhere (KWin placing a window it is still taking over): ask again.
-        const uint32_t position[] = {uint32_t(target.x()), uint32_t(target.y())};
-        xcb_configure_window(connection, xcb_window_t(window.winId()),
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
-        xcb_flush(connection);
+    explicit FramePlacement(QWidget& window) : QObject(&window), m_window(window)
+    {
+        setObjectName(QLatin1String(objectName));
+        window.installEventFilter(this);
+        qGuiApp->installNativeEventFilter(this);
     }
-    return false;
-}
+
+    void start(std::function<QPoint(QSize)> place, const QWidget* framedSibling)
+    {
+        m_place = std::move(place);
+        m_sibling = framedSibling;
+        m_active = true;
+        m_requests = 0;
+        apply();
+    }
+
+    bool isActive() const { return m_active; }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const xcb_window_t own = nativeWindow(m_window);
+        if (!m_active || !own)
+            return false;
+        auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t about = 0;
+        switch (event->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY:
+            about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            m_configured = m_configured || about == own;
+            break;
+        case XCB_MAP_NOTIFY:
+            about = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (property->atom == atom(x11Connection(), "_NET_FRAME_EXTENTS"))
+                about = property->window;
+            break;
+        }
+        default:
+            break;
+        }
+        if (about == own && !m_queued) {
+            // After Qt has taken the event in, so that its idea of the window
+            // is up to date when the place is checked.
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_queued = false;
+                    apply();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Whoever shows a hidden window again places it again.
+        if (watched == &m_window && event->type() == QEvent::Hide && m_window.isVisible() == false)
+            m_active = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Limits the requests of one placement, should a window manager keep
+    // moving the window elsewhere without ever answering the same way twice.
+    static constexpr int maxRequests = 8;
+
+    void apply()
+    {
+        if (!m_active)
+            return;
+        xcb_connection_t* connection = x11Connection();
+        if (!connection) {
+            // Elsewhere the frame is Qt's, and so is the place.
+            m_window.move(m_place(m_window.frameGeometry().size()));
+            m_active = false;
+            return;
+        }
+        const xcb_window_t window = nativeWindow(m_window);
+        const QRect client = mappedClientRect(connection, window);
+        const std::optional<QMargins> own =
+            window ? frameExtents(connection, window) : std::optional<QMargins>();
+        const bool framed = own.has_value() || (!client.isNull() && !windowManagerRuns(connection));
+        const QMargins frame = framed ? own.value_or(QMargins()) : plannedFrame();
+
+        if (client.isNull()) {
+            // Not on screen yet: Qt maps it where its geometry says, so the
+            // plan goes there, as near as Qt's pixels come; once it is
+            // framed and mapped it is put right.
+            const qreal ratio = m_window.devicePixelRatioF();
+            const QSize size(qRound(m_window.width() * ratio), qRound(m_window.height() * ratio));
+            const QPoint corner = m_place(size.grownBy(frame)) + QPoint(frame.left(), frame.top());
+            m_window.setGeometry(QRect(
+                QPoint(qRound(corner.x() / ratio), qRound(corner.y() / ratio)), m_window.size()));
+            return;
+        }
+
+        const QRect outer = client.marginsAdded(frame);
+        const QPoint target = m_place(outer.size());
+        if (!framed) {
+            // Mapped but not framed yet: one request with the planned frame,
+            // then the frame's appearing brings the next.
+            if (m_requests == 0)
+                request(connection, window, target, frame, outer.topLeft());
+            return;
+        }
+        const bool answered = std::exchange(m_configured, false);
+        if (outer.topLeft() == target || m_requests >= maxRequests) {
+            m_active = false;
+        } else if (m_requests == 0) {
+            request(connection, window, target, frame, outer.topLeft());
+        } else if (outer.topLeft() != m_before) {
+            // Moved, but not where asked: window managers differ in how they
+            // read a requested place (gravity, a window they take over again
+            // after it was withdrawn), so the next request makes up for the
+            // difference seen.
+            request(connection, window, target + m_requested - outer.topLeft(), frame,
+                    outer.topLeft());
+        } else if (answered && m_requests >= 2) {
+            // Asked again and left where it is: the window manager has a
+            // rule of its own (openbox keeps a tenth of every window a
+            // program places on the screen), and there the window stays.
+            m_active = false;
+        }
+    }
+
+    void request(xcb_connection_t* connection, xcb_window_t window, QPoint asked, QMargins frame,
+                 QPoint now)
+    {
+        m_before = now;
+        m_requested = asked;
+        ++m_requests;
+        requestFramePosition(connection, window, asked, frame);
+    }
+
+    // The frame a window not yet framed will get: that of a framed window of
+    // the same kind, if there is one.
+    QMargins plannedFrame() const
+    {
+        return m_sibling ? nativeFrameMargins(*m_sibling) : QMargins();
+    }
+
+    QWidget& m_window;
+    std::function<QPoint(QSize)> m_place;
+    const QWidget* m_sibling = nullptr;
+    bool m_active = false;
+    bool m_queued = false;
+    bool m_configured = false;
+    int m_requests = 0;
+    QPoint m_before;    // where the frame stood when last asked
+    QPoint m_requested; // where it was last asked to go
+};
 
 } // namespace
 
-void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place)
+QRect nativeScreenGeometry()
 {
-    placeByOwnFrame(window, frameMargins(window), std::move(place));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    xcb_connection_t* connection = x11Connection();
+    if (connection && QGuiApplication::screens().size() == 1) {
+        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        return {0, 0, root->width_in_pixels, root->height_in_pixels};
+    }
+    if (!screen)
+        return {};
+    // Qt keeps a screen's corner in the window system's pixels and scales
+    // only its size.
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return {logical.topLeft(),
+            QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio))};
 }
 
-void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
-                     std::function<QPoint(QSize outer)> place)
+int nativeLength(const QWidget& window, int designPixels)
 {
-    const QMargins own = frameMargins(window);
-    placeOnce(window, own.isNull() ? plannedFrame : own, place);
+    return qRound(designPixels * window.devicePixelRatioF());
+}
 
-    // One waiting placement per window: opening a window again and again must
-    // not pile up timers.
-    static const QString name = QStringLiteral("naksuri-frame-placement");
-    auto* poll = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
-    if (!poll) {
-        poll = new FramePoll(window);
-        poll->setObjectName(name);
-        poll->setInterval(20);
+QMargins nativeFrameMargins(const QWidget& window)
+{
+    if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+        return {};
+    if (xcb_connection_t* connection = x11Connection())
+        return frameExtents(connection, nativeWindow(window)).value_or(QMargins());
+    return qtFrameMargins(window);
+}
+
+QRect nativeOuterGeometry(const QWidget& window)
+{
+    if (!window.isVisible())
+        return {};
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return window.frameGeometry();
+    const xcb_window_t native = nativeWindow(window);
+    const QRect client = mappedClientRect(connection, native);
+    if (client.isNull())
+        return {};
+    return client.marginsAdded(frameExtents(connection, native).value_or(QMargins()));
+}
+
+void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
+                       const QWidget* framedSibling)
+{
+    auto* placement = window.findChild<FramePlacement*>(QLatin1String(FramePlacement::objectName),
+                                                        Qt::FindDirectChildrenOnly);
+    if (!placement)
+        placement = new FramePlacement(window);
+    placement->start(std::move(place), framedSibling);
+}
+
+bool isBeingPlaced(const QWidget& window)
+{
+    const auto* placement = window.findChild<FramePlacement*>(
+        QLatin1String(FramePlacement::objectName), Qt::FindDirectChildrenOnly);
+    return placement && placement->isActive();
+}
+
+void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        window.move(nativeFrameTopLeft);
+        return;
     }
-    poll->disconnect();
-    // Until the window is shown and framed, and stands where it belongs by the
-    // X server's account. A window manager may take seconds to frame a window
-    // on a busy machine; with none there is no frame at all, and the poll
-    // gives up after 10 s.
-    QObject::connect(
-        poll, &QTimer::timeout, &window,
-        [&window, poll, place = std::move(place), tries = 0]() mutable {
-            const QMargins framed = window.isVisible() ? frameMargins(window) : QMargins();
-            if ((!framed.isNull() && placeOnce(window, framed, place)) || ++tries >= 500)
-                poll->stop();
-        });
-    poll->start();
+    requestFramePosition(connection, nativeWindow(window), nativeFrameTopLeft,
+                         nativeFrameMargins(window));
 }
 
 Qt::WindowFlags toolWindowFlags()

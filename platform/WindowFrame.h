@@ -11,40 +11,45 @@ class QWidget;
 
 namespace naksuri {
 
-// The window manager's frame around a top-level window: caption bar and
-// borders. Read from what the window manager publishes for the window on X11
-// (Qt's own idea of the frame can stay empty when it looked too early); falls
-// back to Qt's frame geometry elsewhere. Null while the window has no frame.
-QMargins frameMargins(const QWidget& window);
+// Window places are worked out where the window manager keeps them: in the
+// X server's own pixels. On a scaled screen (Qt's scale factor, or the
+// Xft.dpi a desktop sets) Qt's device-independent pixels are a rounded
+// fraction of those, and the window manager's frame is not scaled at all, so
+// a place computed in Qt's pixels lands off by the rounding and by the frame.
+// Off X11 the window system's pixels and Qt's are taken to be the same.
 
-// The frame to plan with for a window that may not be framed yet (hidden or
-// never shown): its own when it has one, else that of an already framed window
-// of the same kind.
-QMargins plannedFrameMargins(const QWidget& window, const QWidget& framedSibling);
+// The whole primary screen, in the window system's pixels.
+QRect nativeScreenGeometry();
 
-// The whole window, frame included, in screen coordinates.
-QRect outerGeometry(const QWidget& window, QMargins frame);
+// A length in the 96-dpi pixels the windows are designed in, in the window
+// system's pixels on the window's screen.
+int nativeLength(const QWidget& window, int designPixels);
 
-// Puts the frame's top-left corner at a screen position. Sets the client
-// rectangle directly, which works alike for hidden, never-shown and visible
-// windows and leaves stacking order and activation alone.
-void moveOuterFrameTo(QWidget& window, QPoint frameTopLeft, QMargins frame);
+// The window manager's frame around a top-level window (caption bar and
+// borders) in the window system's pixels; null while the window has none.
+QMargins nativeFrameMargins(const QWidget& window);
 
-// Places a just-shown window by its outer frame: now, and again as soon as the
-// window manager has framed it (until then the frame is unknown), until it
-// stands there. `place` gets the outer size and gives the frame's top-left
-// corner.
-void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place);
+// The whole window, frame included, where the window system has it; invalid
+// while the window is not shown.
+QRect nativeOuterGeometry(const QWidget& window);
 
-// Places a window by its outer frame: now with `plannedFrame` (for a window
-// that is not framed yet, as before it is shown), and once more by its own
-// frame as soon as it is shown and the window manager has framed it, until
-// it stands there: window managers give windows of different kinds title bars
-// of different heights.
-// `place` gets the outer size and gives the frame's top-left corner. A later
-// call replaces an earlier one that is still waiting for the frame.
-void placeByOwnFrame(QWidget& window, QMargins plannedFrame,
-                     std::function<QPoint(QSize outer)> place);
+// Places a window by its outer frame: `place` gets the outer size and gives
+// the frame's top-left corner, both in the window system's pixels. A hidden
+// window is placed before it is shown, with the frame of `framedSibling` (a
+// shown window of the same kind) as the best guess at its own; a shown one is
+// placed again as the window manager frames, maps or moves it, until it
+// stands there or the window manager has answered twice with a place of its
+// own (some keep part of every window on the screen). Nothing polls: it
+// follows the window manager's events. A later call replaces an earlier one.
+void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
+                       const QWidget* framedSibling = nullptr);
+
+// Whether a placement of the window is still waiting for the window manager.
+bool isBeingPlaced(const QWidget& window);
+
+// Asks the window manager to move a shown window's frame to a place, as a
+// drag of its title bar would; stacking and activation stay as they are.
+void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft);
 
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.

@@ -81,10 +81,13 @@ void TAboutBox::createControls()
 void TAboutBox::placeBelow()
 {
     createControls();
-    placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize) {
-        const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
-        return QPoint(main.left(), main.bottom() + 1 + 4);
-    });
+    placeByOuterFrame(
+        *this,
+        [this](QSize) {
+            const QRect main = nativeOuterGeometry(m_mainWindow);
+            return QPoint(main.left(), main.bottom() + 1 + nativeLength(*this, 4));
+        },
+        &m_mainWindow);
 }
 
 void TAboutBox::OKButtonClick()

@@ -212,6 +212,15 @@ void TPaaLomake::HelpClick()
 {
     if (!m_ohjet)
         return;
+    if (m_ohjet->isMinimized()) {
+        // Some window managers draw a minimise box the window did not ask
+        // for; a window minimised with it counts as open and must come back.
+        // Restoring it would hand it the activation (window managers focus a
+        // window coming back from its icon), so it is withdrawn and shown
+        // afresh like a closed one, which leaves the keyboard with the timer.
+        m_ohjet->hide();
+        m_ohjet->setWindowState(m_ohjet->windowState() & ~Qt::WindowMinimized);
+    }
     m_ohjet->placeAbove();
     // The help window, which stays on top as well, is mapped while this window
     // is out of that layer; regaining the layer afterwards puts this window,
@@ -225,10 +234,6 @@ void TPaaLomake::HelpClick()
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m_ohjet->show();
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    } else if (m_ohjet->isMinimized()) {
-        // Some window managers draw a minimise box the window did not ask
-        // for; a window minimised with it counts as open and must come back.
-        m_ohjet->showNormal();
     }
     setStayOnTop(*this, true);
     reenterField(TimeField::Minutes);
@@ -271,7 +276,7 @@ void TPaaLomake::showEvent(QShowEvent* event)
     // Centred once, at the first showing; afterwards it stays where it is dragged.
     m_centred = true;
     placeByOuterFrame(*this, [](QSize outer) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect screen = nativeScreenGeometry();
         return QPoint(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
                       screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
     });

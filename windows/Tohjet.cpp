@@ -142,10 +142,13 @@ void Tohjet::placeAbove()
     createControls();
     // Until this window is framed its frame is planned from the main window's;
     // once it is, its own title bar height counts.
-    placeByOwnFrame(*this, plannedFrameMargins(*this, m_mainWindow), [this](QSize outer) {
-        const QRect main = outerGeometry(m_mainWindow, frameMargins(m_mainWindow));
-        return QPoint(main.left(), main.top() - outer.height() - 4);
-    });
+    placeByOuterFrame(
+        *this,
+        [this](QSize outer) {
+            const QRect main = nativeOuterGeometry(m_mainWindow);
+            return QPoint(main.left(), main.top() - outer.height() - nativeLength(*this, 4));
+        },
+        &m_mainWindow);
 }
 
 void Tohjet::BitBtn1Click()

@@ -65,16 +65,34 @@ public:
     void showMainFramed()
     {
         VERIFY_STEP(showMain());
-        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::frameMargins(main).isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(XWindow::outerFrame(main).isValid(), 10000);
         // Centred once framed; a move before that would be undone.
-        const QRect screen = main.screen()->geometry();
+        const QSize screen = XWindow::screenSize();
         const QSize outer = XWindow::outerFrame(main).size();
-        const QPoint centred(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
-                             screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+        const QPoint centred(std::max(0, (screen.width() - outer.width()) / 2),
+                             std::max(0, (screen.height() - outer.height()) / 2));
         QTRY_COMPARE_WITH_TIMEOUT(XWindow::outerFrame(main).topLeft(), centred, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            naksuri::outerGeometry(main, naksuri::frameMargins(main)).topLeft(), centred, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
+        VERIFY_STEP(verifyQtAgrees(main));
+    }
+
+    // Qt's idea of where a window stands is the X server's, in Qt's own
+    // pixels: a stale one would send the window back on its next resize.
+    static void verifyQtAgrees(const QWidget& window)
+    {
+        const qreal ratio = window.devicePixelRatioF();
+        const auto client = [&window] {
+            return XWindow::outerFrame(window).marginsRemoved(XWindow::frameExtents(window));
+        };
+        const auto near = [](QPoint a, QPoint b, qreal ratio) {
+            return std::abs(a.x() - b.x()) <= ratio && std::abs(a.y() - b.y()) <= ratio;
+        };
+        QTRY_VERIFY2(near(window.geometry().topLeft() * ratio, client().topLeft(), ratio),
+                     qPrintable(QStringLiteral("Qt has the window at %1,%2, the X server at %3,%4")
+                                    .arg(window.geometry().x() * ratio)
+                                    .arg(window.geometry().y() * ratio)
+                                    .arg(client().x())
+                                    .arg(client().y())));
     }
 
     // Drags the shown main window so that its outer frame's top-left corner
@@ -82,19 +100,11 @@ public:
     // program both have it there.
     void moveMainTo(QPoint frameTopLeft)
     {
-        // Asked again until it holds: the centring at the first showing may
-        // still be settling, and would undo a single move.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                if (XWindow::outerFrame(main).topLeft() == frameTopLeft)
-                    return true;
-                naksuri::moveOuterFrameTo(main, frameTopLeft, naksuri::frameMargins(main));
-                return false;
-            }(),
-            10000);
+        // A move while the program still centres the window would be undone.
+        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
+        naksuri::moveOuterFrameTo(main, frameTopLeft);
         QTRY_COMPARE(XWindow::outerFrame(main).topLeft(), frameTopLeft);
-        QTRY_COMPARE(naksuri::outerGeometry(main, naksuri::frameMargins(main)).topLeft(),
-                     frameTopLeft);
+        VERIFY_STEP(verifyQtAgrees(main));
     }
 
     // Waits until the opened help window stands above the main window as the
@@ -105,15 +115,15 @@ public:
     {
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         QTRY_COMPARE(XWindow::outerFrame(help), helpFrameAbove(XWindow::outerFrame(main)));
-        const auto* placing = help.findChild<QTimer*>(QStringLiteral("naksuri-frame-placement"));
-        QTRY_VERIFY(!placing || !placing->isActive());
+        QTRY_VERIFY(!naksuri::isBeingPlaced(help));
     }
 
     // The outer frame the help window gets above a main window framed as `mainFrame`.
     QRect helpFrameAbove(const QRect& mainFrame) const
     {
         const QSize size = XWindow::outerFrame(help).size();
-        return QRect(QPoint(mainFrame.left(), mainFrame.top() - size.height() - 4), size);
+        const int gap = qRound(4 * help.devicePixelRatioF());
+        return QRect(QPoint(mainFrame.left(), mainFrame.top() - size.height() - gap), size);
     }
 
     // The time fields' texts.

@@ -75,14 +75,34 @@ QRect outerFrame(const QWidget& window)
     const QRect client(number(QStringLiteral("Absolute upper-left X")),
                        number(QStringLiteral("Absolute upper-left Y")),
                        number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    const QMargins extents = frameExtents(window);
+    if (client.left() == INT_MIN || extents.isNull())
+        return {};
+    return client.marginsAdded(extents);
+}
+
+QMargins frameExtents(const QWidget& window)
+{
     const QString extents = runTool(QStringLiteral("xprop"),
                                     {QStringLiteral("-id"), xId(window), "_NET_FRAME_EXTENTS"});
     const auto match =
         QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    if (client.left() == INT_MIN || !match.hasMatch())
+    if (!match.hasMatch())
         return {};
-    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
-                           match.captured(2).toInt(), match.captured(4).toInt());
+    return {match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+            match.captured(4).toInt()};
+}
+
+QSize screenSize()
+{
+    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const auto number = [&info](const char* label) {
+        return QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s*(\\d+)"))
+            .match(info)
+            .captured(1)
+            .toInt();
+    };
+    return {number("Width"), number("Height")};
 }
 
 // The actions the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS).

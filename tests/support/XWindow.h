@@ -22,6 +22,10 @@ QString runTool(const QString& program, const QStringList& arguments);
 // The whole window, frame and caption bar included, as the X server and the
 // window manager have it; invalid until the window is mapped and framed.
 QRect outerFrame(const QWidget& window);
+// The frame extents the window manager reports (_NET_FRAME_EXTENTS); null when unset.
+QMargins frameExtents(const QWidget& window);
+// The whole screen as the X server has it, in its own pixels.
+QSize screenSize();
 // The actions the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS).
 QStringList allowedActions(const QWidget& window);
 // The managed windows, bottom to top, as the window manager stacks them.

@@ -107,6 +107,7 @@ void AboutBoxTest::openAboutAndWait()
     QVERIFY(QTest::qWaitForWindowExposed(m_about));
     const QRect main = outerFrame(*m_main);
     QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(main.left(), main.bottom() + 1 + 4));
+    QTRY_VERIFY(!isBeingPlaced(*m_about));
 }
 
 void AboutBoxTest::windowDefinition()
@@ -279,7 +280,8 @@ void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
 
     // The user drags the about window away, and an ordinary window of another
     // kind comes to lie over it.
-    m_about->move(40, 40);
+    QTRY_VERIFY(!isBeingPlaced(*m_about));
+    moveOuterFrameTo(*m_about, {40, 40});
     QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(40, 40));
     QWidget cover;
     cover.setGeometry(QRect(outerFrame(*m_main).bottomLeft() + QPoint(0, 60), QSize(300, 100)));

@@ -123,16 +123,14 @@ void HelpWindowTest::openHelpAndWait()
     m_windows->waitForHelpPlaced();
 }
 
-// Drags the help window as the user would once it has settled: asked again
-// until it holds, as a placement may still be settling.
+// Drags the help window as the user would once it has settled, and waits
+// until the program has heard of the drag too.
 void HelpWindowTest::dragHelpTo(QPoint frameTopLeft)
 {
-    QTRY_VERIFY([&] {
-        if (outerFrame(*m_help).topLeft() == frameTopLeft)
-            return true;
-        m_help->move(frameTopLeft);
-        return false;
-    }());
+    QTRY_VERIFY(!isBeingPlaced(*m_help));
+    moveOuterFrameTo(*m_help, frameTopLeft);
+    QTRY_COMPARE(outerFrame(*m_help).topLeft(), frameTopLeft);
+    VERIFY_STEP(ProgramWindows::verifyQtAgrees(*m_help));
 }
 
 void HelpWindowTest::activateHelp()
@@ -383,9 +381,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 
     // The user drags the help window elsewhere, and another stay-on-top window
     // comes to lie over it.
-    dragHelpTo({100, 100});
-    // ... and the program has heard of the drag too.
-    QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
+    VERIFY_STEP(dragHelpTo({100, 100}));
     QWidget cover(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     cover.setGeometry(QRect(outerFrame(*m_main).topLeft() - QPoint(0, 100), QSize(200, 90)));
     cover.show();
@@ -403,9 +399,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
     QCOMPARE(QApplication::activeWindow(), m_main);
 
     // So does the whole opening, which leaves the focus in the minutes field.
-    dragHelpTo({100, 100});
-    // ... and the program has heard of the drag too.
-    QTRY_COMPARE(outerGeometry(*m_help, frameMargins(*m_help)).topLeft(), QPoint(100, 100));
+    VERIFY_STEP(dragHelpTo({100, 100}));
     VERIFY_STEP(openHelpAndWait());
     QVERIFY(m_help->isVisible());
     QVERIFY(stackedAbove(cover, *m_help));
