@@ -152,4 +152,9 @@ void xKeys(const QString& keys)
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
 
+void xType(const QString& text)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), text});
+}
+
 } // namespace XWindow

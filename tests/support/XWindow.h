@@ -35,5 +35,7 @@ WId activeXWindow();
 // Presses keys through the X server, so that the window manager's own bindings
 // (Alt+F4) see them.
 void xKeys(const QString& keys);
+// Types text through the X server, into whichever window has the keyboard.
+void xType(const QString& text);
 
 } // namespace XWindow

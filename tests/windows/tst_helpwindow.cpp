@@ -64,6 +64,7 @@ private slots:
     void followsMainWindowOnlyWhenOpened();
     void reopeningMovesBackWithoutRaisingOrActivating();
     void closedBeforeFramedLeavesNothingRunning();
+    void minimisedComesBackLeavingTheKeyboardToTheTimer();
 
     void tabOrder();
     void keys_data();
@@ -425,7 +426,32 @@ void HelpWindowTest::closedBeforeFramedLeavesNothingRunning()
         QVERIFY2(std::none_of(timers.cbegin(), timers.cend(),
                               [](const QTimer* timer) { return timer->isActive(); }),
                  qPrintable(window->objectName()));
+        QVERIFY2(!isBeingPlaced(*window), qPrintable(window->objectName()));
     }
+}
+
+// Minimised with the box some window managers add, the help window comes back
+// on F1 like a closed one: at its place, and the keys typed next still go to
+// the minutes field. Restoring it from its icon would hand it the keyboard.
+void HelpWindowTest::minimisedComesBackLeavingTheKeyboardToTheTimer()
+{
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    m_help->showMinimized();
+    QTRY_VERIFY(netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    QTRY_COMPARE(activeXWindow(), m_main->winId());
+
+    QTest::mouseClick(m_main->MaskEdit1, Qt::LeftButton);
+    xKeys(QStringLiteral("F1"));
+    QTRY_VERIFY(!netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    VERIFY_STEP(m_windows->waitForHelpPlaced());
+    QVERIFY(!m_help->isMinimized());
+    QTRY_COMPARE(activeXWindow(), m_main->winId());
+    QTRY_COMPARE(QApplication::focusWidget(), m_main->MaskEdit1);
+    xType(QStringLiteral("42"));
+    QTRY_COMPARE(m_windows->minutes(), QStringLiteral("42"));
+    QCOMPARE(activeXWindow(), m_main->winId());
+    m_help->BitBtn1Click();
 }
 
 void HelpWindowTest::tabOrder()

@@ -2,13 +2,21 @@
 // The windows on a high-density screen. They are laid out in 96-dpi pixels and
 // Qt scales them, so at a scale factor of 2 every client area is exactly twice
 // its size in device pixels as the X server sees it, and the time fields,
-// scaled with their fonts, still show both digits whole.
+// scaled with their fonts, still show both digits whole. The windows stand
+// where they do at 100 %: the main window centred by its outer frame, help
+// 4 design pixels above it and about 4 below, in the X server's pixels.
+//
+// The scale comes from NAKSURI_TEST_SCALE (Qt's scale factor, 2 unless set)
+// or, with NAKSURI_TEST_XFT_DPI, from the X resource Xft.dpi as desktops set
+// it; ctest runs this test at 200 %, at 150 % and at Xft.dpi 192.
 #include "MaskEdit.h"
 #include "ProgramWindows.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
 #include "Tohjet.h"
+#include "WindowFrame.h"
 #include "WindowsLeft.h"
+#include "XWindow.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -19,13 +27,27 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <memory>
 
 using namespace naksuri;
 
 namespace {
 
-constexpr int ScaleFactor = 2;
+// The scale this run is at: QT_SCALE_FACTOR, or Xft.dpi / 96.
+qreal scaleFactor()
+{
+    if (qEnvironmentVariableIsSet("NAKSURI_TEST_XFT_DPI"))
+        return qEnvironmentVariableIntValue("NAKSURI_TEST_XFT_DPI") / 96.0;
+    return qEnvironmentVariableIsSet("NAKSURI_TEST_SCALE")
+               ? qEnvironmentVariable("NAKSURI_TEST_SCALE").toDouble()
+               : 2.0;
+}
+
+QSize scaled(QSize size)
+{
+    return {qRound(size.width() * scaleFactor()), qRound(size.height() * scaleFactor())};
+}
 
 // The client area's size as xwininfo reports it for the window's own X window.
 QSize xClientSize(const QWidget& window)
@@ -83,7 +105,18 @@ class tst_HighDpi : public QObject
 
 public:
     // Runs before the application object exists, which reads the variable.
-    static void initMain() { qputenv("QT_SCALE_FACTOR", QByteArray::number(ScaleFactor)); }
+    static void initMain()
+    {
+        if (qEnvironmentVariableIsSet("NAKSURI_TEST_XFT_DPI")) {
+            // On the test's own desktop, as a desktop session sets it.
+            const QByteArray command =
+                "printf 'Xft.dpi: %d\\n' " + qgetenv("NAKSURI_TEST_XFT_DPI") + " | xrdb -merge";
+            if (std::system(command.constData()) != 0)
+                qFatal("xrdb failed");
+        } else {
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactor()));
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -95,13 +128,46 @@ private slots:
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
         }
-        QCOMPARE(m_windows->main.windowHandle()->devicePixelRatio(), qreal(ScaleFactor));
+        QCOMPARE(m_windows->main.windowHandle()->devicePixelRatio(), scaleFactor());
     }
 
     void cleanupTestCase()
     {
         m_windows.reset();
         verifyNoWindowLeft();
+    }
+
+    // Centred by the outer frame, and help and about placed by the frames as
+    // at 100 %, in the X server's pixels; Qt's idea of each place agrees.
+    void placementByOuterFrames()
+    {
+        m_windows->help.hide();
+        m_windows->about.hide();
+        const QSize screen = XWindow::screenSize();
+        const QRect main = XWindow::outerFrame(m_windows->main);
+        QTRY_COMPARE(XWindow::outerFrame(m_windows->main).topLeft(),
+                     QPoint(std::max(0, (screen.width() - main.width()) / 2),
+                            std::max(0, (screen.height() - main.height()) / 2)));
+        QTRY_VERIFY(!isBeingPlaced(m_windows->main));
+        VERIFY_STEP(ProgramWindows::verifyQtAgrees(m_windows->main));
+
+        // Opened after the user moved the main window, to an odd place that
+        // Qt's own pixels cannot name at this scale.
+        VERIFY_STEP(m_windows->moveMainTo({301, 457}));
+        const int gap = qRound(4 * scaleFactor());
+        m_windows->main.HelpClick();
+        VERIFY_STEP(m_windows->waitForHelpPlaced());
+        const QRect helpFrame = XWindow::outerFrame(m_windows->help);
+        QCOMPARE(helpFrame.bottom() + 1 + gap, XWindow::outerFrame(m_windows->main).top());
+        QCOMPARE(helpFrame.left(), 301);
+        VERIFY_STEP(ProgramWindows::verifyQtAgrees(m_windows->help));
+
+        m_windows->help.Button1Click();
+        const QRect mainFrame = XWindow::outerFrame(m_windows->main);
+        QTRY_COMPARE(XWindow::outerFrame(m_windows->about).topLeft(),
+                     QPoint(mainFrame.left(), mainFrame.bottom() + 1 + gap));
+        QTRY_VERIFY(!isBeingPlaced(m_windows->about));
+        VERIFY_STEP(ProgramWindows::verifyQtAgrees(m_windows->about));
     }
 
     void clientAreaInDevicePixels_data()
@@ -119,7 +185,13 @@ private slots:
         QFETCH(QSize, size);
         const QWidget& shown = *windowByName(window);
         QCOMPARE(shown.size(), size);
-        QCOMPARE(xClientSize(shown), size * ScaleFactor);
+        // Qt rounds the scaled size, and may round it either way.
+        const QSize device = xClientSize(shown);
+        QVERIFY2(
+            std::abs(device.width() - scaled(size).width()) <= 1 &&
+                std::abs(device.height() - scaled(size).height()) <= 1,
+            qPrintable(
+                QStringLiteral("%1x%2 device pixels").arg(device.width()).arg(device.height())));
     }
 
     // Both digits fit across the field's text area, measured in the widget's
@@ -159,14 +231,14 @@ private slots:
 
         QFont deviceFont = edit->font();
         if (deviceFont.pixelSize() > 0)
-            deviceFont.setPixelSize(deviceFont.pixelSize() * ScaleFactor);
+            deviceFont.setPixelSize(qRound(deviceFont.pixelSize() * scaleFactor()));
         else
-            deviceFont.setPointSizeF(deviceFont.pointSizeF() * ScaleFactor);
+            deviceFont.setPointSizeF(deviceFont.pointSizeF() * scaleFactor());
         const QFontMetricsF deviceMetrics(deviceFont, edit);
-        QVERIFY2(deviceMetrics.horizontalAdvance(digits) <= area.width() * ScaleFactor,
+        QVERIFY2(deviceMetrics.horizontalAdvance(digits) <= area.width() * scaleFactor(),
                  qPrintable(QStringLiteral("\"00\" is %1 device px wide, the text area %2")
                                 .arg(deviceMetrics.horizontalAdvance(digits))
-                                .arg(area.width() * ScaleFactor)));
+                                .arg(area.width() * scaleFactor())));
 
         // The text line is centred in the text area, as QLineEdit draws it.
         const qreal top = area.top() + (area.height() - metrics.height()) / 2;
