@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QWindow>
+#include <utility>
 
 namespace naksuri {
 
@@ -27,6 +29,13 @@ void SecondaryWindow::hideWindow()
     hide();
 }
 
+void SecondaryWindow::restore(std::function<void()> takeActivationBack)
+{
+    m_afterRestore = std::move(takeActivationBack);
+    windowHandle()->installEventFilter(this);
+    showNormal();
+}
+
 void SecondaryWindow::setDefaultButton(QPushButton* button)
 {
     m_defaultButton = button;
@@ -41,6 +50,11 @@ void SecondaryWindow::takesEnter(QWidget* control)
 
 bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_afterRestore &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        std::exchange(m_afterRestore, nullptr)();
+    }
     // A default QPushButton would take Enter with any modifier held; here a
     // modified Enter does nothing.
     if (event->type() == QEvent::KeyPress) {

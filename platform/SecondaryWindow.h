@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
     // hidden while active: the first of them that is shown.
     void passActivationTo(std::initializer_list<QWidget*> windows) { m_heirs = windows; }
 
+    // Brings the window back from its icon. Window managers activate a window
+    // they restore, in the same step in which they map it again, so
+    // `takeActivationBack` runs once the window is on screen again: an
+    // activation it asks for reaches the window manager after the one the
+    // restoring gave.
+    void restore(std::function<void()> takeActivationBack);
+
 protected:
     // Hides the window. When it was the active one, the activation goes to a
     // window of the program (passActivationTo), not to whichever window the
@@ -50,6 +58,7 @@ protected:
 private:
     QPushButton* m_defaultButton = nullptr;
     std::vector<QWidget*> m_heirs;
+    std::function<void()> m_afterRestore;
 };
 
 } // namespace naksuri

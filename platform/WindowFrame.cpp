@@ -229,10 +229,12 @@ private:
         const bool framed = own.has_value() || (!client.isNull() && !windowManagerRuns(connection));
         const QMargins frame = framed ? own.value_or(QMargins()) : plannedFrame();
 
+        if (client.isNull() && m_window.isVisible())
+            return; // about to be mapped, or minimised: placed once it is on screen
         if (client.isNull()) {
-            // Not on screen yet: Qt maps it where its geometry says, so the
-            // plan goes there, as near as Qt's pixels come; once it is
-            // framed and mapped it is put right.
+            // Hidden: Qt maps it where its geometry says, so the plan goes
+            // there, as near as Qt's pixels come; once it is framed and
+            // mapped it is put right.
             const qreal ratio = m_window.devicePixelRatioF();
             const QSize size(qRound(m_window.width() * ratio), qRound(m_window.height() * ratio));
             const QPoint corner = m_place(size.grownBy(frame)) + QPoint(frame.left(), frame.top());
@@ -256,12 +258,10 @@ private:
         } else if (m_requests == 0) {
             request(connection, window, target, frame, outer.topLeft());
         } else if (outer.topLeft() != m_before) {
-            // Moved, but not where asked: window managers differ in how they
-            // read a requested place (gravity, a window they take over again
-            // after it was withdrawn), so the next request makes up for the
-            // difference seen.
-            request(connection, window, target + m_requested - outer.topLeft(), frame,
-                    outer.topLeft());
+            // Moved, but not where asked: the window manager was still
+            // taking the window over (placing it, restoring it from its
+            // icon) and answered an older request, or its own placement.
+            request(connection, window, target, frame, outer.topLeft());
         } else if (answered && m_requests >= 2) {
             // Asked again and left where it is: the window manager has a
             // rule of its own (openbox keeps a tenth of every window a
@@ -270,13 +270,12 @@ private:
         }
     }
 
-    void request(xcb_connection_t* connection, xcb_window_t window, QPoint asked, QMargins frame,
+    void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QMargins frame,
                  QPoint now)
     {
         m_before = now;
-        m_requested = asked;
         ++m_requests;
-        requestFramePosition(connection, window, asked, frame);
+        requestFramePosition(connection, window, target, frame);
     }
 
     // The frame a window not yet framed will get: that of a framed window of
@@ -293,8 +292,7 @@ private:
     bool m_queued = false;
     bool m_configured = false;
     int m_requests = 0;
-    QPoint m_before;    // where the frame stood when last asked
-    QPoint m_requested; // where it was last asked to go
+    QPoint m_before; // where the frame stood when last asked
 };
 
 } // namespace

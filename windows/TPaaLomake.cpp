@@ -212,15 +212,6 @@ void TPaaLomake::HelpClick()
 {
     if (!m_ohjet)
         return;
-    if (m_ohjet->isMinimized()) {
-        // Some window managers draw a minimise box the window did not ask
-        // for; a window minimised with it counts as open and must come back.
-        // Restoring it would hand it the activation (window managers focus a
-        // window coming back from its icon), so it is withdrawn and shown
-        // afresh like a closed one, which leaves the keyboard with the timer.
-        m_ohjet->hide();
-        m_ohjet->setWindowState(m_ohjet->windowState() & ~Qt::WindowMinimized);
-    }
     m_ohjet->placeAbove();
     // The help window, which stays on top as well, is mapped while this window
     // is out of that layer; regaining the layer afterwards puts this window,
@@ -234,6 +225,14 @@ void TPaaLomake::HelpClick()
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m_ohjet->show();
         m_ohjet->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    } else if (m_ohjet->isMinimized()) {
+        // Some window managers draw a minimise box the window did not ask
+        // for; a window minimised with it counts as open and must come back,
+        // and the user goes on typing the time.
+        m_ohjet->restore([this] {
+            activateWindow();
+            reenterField(TimeField::Minutes);
+        });
     }
     setStayOnTop(*this, true);
     reenterField(TimeField::Minutes);
