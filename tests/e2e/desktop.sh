@@ -193,13 +193,29 @@ help_placed() {
     read_geometry "$help" || return 1
     local hx=$ox hy=$oy hh=$oh
     read_geometry "$main" || return 1
-    ((hx == ox && hy + hh + gap == oy))
+    ((hx == ox)) && placed_at "$hy" $((oy - gap - hh)) "$hh"
 }
 about_placed() {
     read_geometry "$about" || return 1
-    local ax=$ox ay=$oy
+    local ax=$ox ay=$oy ah=$oh
     read_geometry "$main" || return 1
-    ((ax == ox && ay == oy + oh + gap))
+    ((ax == ox)) && placed_at "$ay" $((oy + oh + gap)) "$ah"
+}
+# placed_at GOT WANTED HEIGHT: a window's outer top is where it was asked for.
+# KWin and mutter keep the windows they manage wholly on the screen: a place
+# that crosses the screen's top or bottom edge ends at that edge (at 200 % on
+# 1280x1024 the about window, 487 px high, does not fit below the main
+# window). Such a place is named in $kept for the check's message.
+kept=
+placed_at() {
+    local got=$1 wanted=$2 height=$3
+    ((got == wanted)) && return 0
+    [[ $wm == kwin* || $wm == mutter* ]] || return 1
+    if ((wanted < 0 && got == 0)) || ((wanted + height > sh && got == sh - height)); then
+        kept="y=$wanted would cross the screen's edge: the window manager keeps it at y=$got"
+        return 0
+    fi
+    return 1
 }
 describe_placement() {
     local what=$1 window=$2 gx gy gh
@@ -219,6 +235,7 @@ help_above() {
     wait_until 30 test "$(active_window)" = "$main" || problem "the main window lost the activation to help"
     wait_fields focus=minutes
     no_taskbar_entry "$help" || problem "help window lacks skip-taskbar/skip-pager: $(xprop -id "$help" _NET_WM_STATE)"
+    [[ -z $kept ]] || echo "$kept"
 }
 
 click_about() { xdotool mousemove --window "$help" "$(scaled 144)" "$(scaled 116)" click 1; }
@@ -228,6 +245,7 @@ about_below() {
     about=$(wait_window "$pid" Tietoja) || problem "\"Tietoja\" opened no about window"
     wait_until 50 about_placed || problem "$(describe_placement about "$about")"
     no_taskbar_entry "$about" || problem "about window lacks skip-taskbar/skip-pager: $(xprop -id "$about" _NET_WM_STATE)"
+    [[ -z $kept ]] || echo "$kept"
 }
 
 one_task_entry() {
