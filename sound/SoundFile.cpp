@@ -46,7 +46,8 @@ SoundFile::SoundFile(const std::string& fileName)
     // so only regular files ever reach it.
     struct stat status; // filled by stat
     if (::stat(fileName.c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        // A loop of symbolic links leads nowhere, as a missing file does.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
             throw SoundError("Tiedostoa " + quoted(fileName) + " ei löydy.");
         throw SoundError("Tiedostoa " + quoted(fileName) +
                          " ei voi avata: " + std::strerror(errno));
