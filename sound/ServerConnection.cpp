@@ -55,9 +55,12 @@ void ServerConnection::wake()
     pa_threaded_mainloop_signal(m_loop, 0);
 }
 
-void ServerConnection::stateChanged(pa_context*, void* self)
+void ServerConnection::stateChanged(pa_context* context, void* self)
 {
-    static_cast<ServerConnection*>(self)->wake();
+    auto* connection = static_cast<ServerConnection*>(self);
+    if (pa_context_get_state(context) == PA_CONTEXT_READY && connection->m_onReady)
+        connection->m_onReady(context);
+    connection->wake();
 }
 
 void ServerConnection::dropContext()
@@ -88,6 +91,11 @@ void ServerConnection::connect()
     // No autospawn: a timer has no business starting a sound server; a missing
     // one is reported when the alarm cannot play.
     pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+}
+
+pa_context* ServerConnection::readyNow() const
+{
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY ? m_context : nullptr;
 }
 
 pa_context* ServerConnection::ready(bool& fresh)

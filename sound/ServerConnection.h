@@ -6,6 +6,7 @@
 #include <pulse/sample.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
+#include <utility>
 
 namespace naksuri {
 
@@ -45,6 +46,10 @@ public:
 
     // Starts connecting unless a connection is up or on its way; returns at once.
     void connect();
+    // Called on the server's thread whenever a connection has come up.
+    void setOnReady(std::function<void(pa_context*)> onReady) { m_onReady = std::move(onReady); }
+    // The connection if it is ready now, else null.
+    pa_context* readyNow() const;
     // A connection that is ready, waiting for it to come up: the current one,
     // or a new one if it broke. Throws SoundError when the server cannot be
     // reached or does not answer. fresh tells whether it was made just now.
@@ -67,6 +72,7 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     int m_lastError = 0; // of a connection already dropped
+    std::function<void(pa_context*)> m_onReady;
 };
 
 } // namespace naksuri

@@ -33,26 +33,41 @@ constexpr pa_usec_t bufferedAhead = 40 * PA_USEC_PER_MSEC;
     throw SoundError("Hälytysääntä ei voi soittaa: " + reason);
 }
 
+std::string serverError(pa_context* context)
+{
+    return pa_strerror(pa_context_errno(context));
+}
+
 } // namespace
 
+// The sound is streamed to the server ahead of time: as soon as a file is open
+// and the server is there, a stream is made, corked (paused), and filled with
+// the sound's first few milliseconds. A play only uncorks it, so the alarm
+// starts within the server's own latency; setting up a stream takes the server
+// tens of milliseconds (PipeWire's session manager links it to the sink), which
+// the alarm would otherwise wait for. After a play the next one is made ready.
 struct SoundPlayer::Impl
 {
     std::unique_ptr<SoundFile> file;
     // Made with the first open and kept: the server's thread runs from then on.
     std::optional<ServerConnection> server;
 
-    // The play going on, from the start of play() until the server has drained it.
+    // The stream, made ready corked, then playing until the server has drained it.
     pa_stream* stream = nullptr;
     std::unique_ptr<PcmConverter> converter;
-    bool started = false; // the server took the stream; a failure now breaks it off
+    bool playing = false; // uncorked: from then on a failure breaks the sound off
     pa_operation* drain = nullptr;
-    std::int64_t playStart = 0; // file frame the play started from
+    std::int64_t streamStart = 0; // file frame the stream starts from
 
     std::int64_t position = 0; // file frames, while nothing plays
     std::string lastError;
 
-    void start(pa_context* context);
+    // Makes a corked stream ready from the position, without waiting for the server.
+    bool prepare(pa_context* context);
+    // Uncorks the ready stream, waiting for it to come up first. False when it did not.
+    bool startPrepared(std::string& reason);
     void feed(std::size_t bytes);
+    void drainAtTheEnd();
     void finish(); // the server has played the last frame
     void breakOff(const std::string& reason);
     void dropStream(bool inCallback);
@@ -63,8 +78,13 @@ struct SoundPlayer::Impl
     static void drained(pa_stream* stream, int success, void* self);
 };
 
-void SoundPlayer::Impl::start(pa_context* context)
+bool SoundPlayer::Impl::prepare(pa_context* context)
 {
+    if (!file || stream)
+        return stream != nullptr;
+    streamStart = position >= file->frames() ? 0 : position;
+    if (!file->seek(streamStart))
+        return false;
     const StreamFormat format = streamFormat(file->sampleRate(), file->channels());
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(format.rate),
                               std::uint8_t(format.channels)};
@@ -75,10 +95,8 @@ void SoundPlayer::Impl::start(pa_context* context)
     stream = pa_stream_new_with_proplist(context, streamName, &spec, &channels, properties);
     pa_proplist_free(properties);
     if (!stream)
-        cannotPlay(std::string("äänipalvelin ei ota ääntä vastaan (") +
-                   pa_strerror(pa_context_errno(context)) + ").");
-    converter = std::make_unique<PcmConverter>(*file, position, format);
-    playStart = position;
+        return false;
+    converter = std::make_unique<PcmConverter>(*file, streamStart, format);
     pa_stream_set_state_callback(stream, streamStateChanged, this);
     pa_stream_set_write_callback(stream, writable, this);
 
@@ -88,23 +106,34 @@ void SoundPlayer::Impl::start(pa_context* context)
                           .prebuf = unset,
                           .minreq = unset,
                           .fragsize = unset};
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) == 0) {
-        server->waitUntil([this] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; },
-                          ServerConnection::answerTimeout);
+    const auto flags =
+        pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
+                          PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        dropStream(false);
+        return false;
     }
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        started = true;
-        return;
+    return true;
+}
+
+bool SoundPlayer::Impl::startPrepared(std::string& reason)
+{
+    pa_context* context = pa_stream_get_context(stream);
+    const bool answered = server->waitUntil(
+        [this] { return !stream || pa_stream_get_state(stream) != PA_STREAM_CREATING; },
+        ServerConnection::answerTimeout);
+    if (stream && pa_stream_get_state(stream) == PA_STREAM_READY) {
+        pa_operation* uncork = pa_stream_cork(stream, 0, nullptr, nullptr);
+        if (uncork)
+            pa_operation_unref(uncork);
+        playing = true;
+        drainAtTheEnd(); // a sound shorter than the prefill is all there already
+        return true;
     }
-    const std::string reason = state == PA_STREAM_CREATING
-                                   ? std::string("äänipalvelin ei vastaa.")
-                                   : std::string("äänipalvelin ei ota ääntä vastaan (") +
-                                         pa_strerror(pa_context_errno(context)) + ").";
+    reason = answered ? "äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ")."
+                      : std::string("äänipalvelin ei vastaa.");
     dropStream(false);
-    cannotPlay(reason);
+    return false;
 }
 
 void SoundPlayer::Impl::feed(std::size_t bytes)
@@ -125,16 +154,23 @@ void SoundPlayer::Impl::feed(std::size_t bytes)
         pa_stream_write(stream, data, written, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= std::min(bytes, written);
     }
+    drainAtTheEnd();
+}
+
+void SoundPlayer::Impl::drainAtTheEnd()
+{
     // Never stop at the last write: the server still has the tail to play, and
     // says when it has (a drain also starts a sound shorter than the pre-buffer).
-    if (converter->atEnd() && !drain)
+    if (playing && converter->atEnd() && !drain)
         drain = pa_stream_drain(stream, drained, this);
 }
 
 void SoundPlayer::Impl::finish()
 {
     position = file->frames();
+    pa_context* context = pa_stream_get_context(stream);
     dropStream(true);
+    prepare(context); // for the next alarm, from the start
 }
 
 void SoundPlayer::Impl::breakOff(const std::string& reason)
@@ -171,13 +207,13 @@ void SoundPlayer::Impl::dropStream(bool inCallback)
     }
     stream = nullptr;
     converter.reset();
-    started = false;
+    playing = false;
     server->wake();
 }
 
 std::int64_t SoundPlayer::Impl::playedPosition() const
 {
-    if (!stream || !started)
+    if (!playing)
         return position;
     pa_usec_t heard = 0;
     if (pa_stream_get_time(stream, &heard) < 0)
@@ -186,7 +222,7 @@ std::int64_t SoundPlayer::Impl::playedPosition() const
     const auto outFrames = std::min<std::int64_t>(
         converter->delivered(), std::int64_t(heard * pa_usec_t(format.rate) / PA_USEC_PER_SEC));
     // Only the end of the drain counts as the end of the sound.
-    return std::min(playStart + std::int64_t(double(outFrames) * converter->step()),
+    return std::min(streamStart + std::int64_t(double(outFrames) * converter->step()),
                     file->frames() - 1);
 }
 
@@ -194,9 +230,14 @@ void SoundPlayer::Impl::streamStateChanged(pa_stream* stream, void* self)
 {
     auto* d = static_cast<Impl*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (d->started && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED))
-        d->breakOff(std::string("äänipalvelin lakkasi vastaamasta (") +
-                    pa_strerror(pa_context_errno(pa_stream_get_context(stream))) + ").");
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        // A stream made ready goes quietly: the next play makes a new one.
+        if (d->playing)
+            d->breakOff("äänipalvelin lakkasi vastaamasta (" +
+                        serverError(pa_stream_get_context(stream)) + ").");
+        else
+            d->dropStream(true);
+    }
     d->server->wake();
 }
 
@@ -215,8 +256,8 @@ void SoundPlayer::Impl::drained(pa_stream* stream, int success, void* self)
     if (success)
         d->finish();
     else
-        d->breakOff(std::string("äänipalvelin ei soittanut loppuun (") +
-                    pa_strerror(pa_context_errno(pa_stream_get_context(stream))) + ").");
+        d->breakOff("äänipalvelin ei soittanut loppuun (" +
+                    serverError(pa_stream_get_context(stream)) + ").");
 }
 
 SoundPlayer::SoundPlayer() : d(std::make_unique<Impl>()) {}
@@ -231,14 +272,20 @@ void SoundPlayer::open(const std::string& fileName)
 {
     close();
     auto file = std::make_unique<SoundFile>(fileName);
-    if (!d->server)
+    if (!d->server) {
         d->server.emplace();
+        d->server->setOnReady([this](pa_context* context) { d->prepare(context); });
+    }
     ServerConnection::Lock lock(*d->server);
     d->file = std::move(file);
     d->position = 0;
-    // Connected now, while the user is choosing, so that the alarm starts at
-    // once; a server that is not there yet is looked for again at the play.
-    d->server->connect();
+    // Connected now, while the user is choosing, and the stream made ready
+    // once the server answers; a server that is not there yet is looked for
+    // again at the play.
+    if (pa_context* context = d->server->readyNow())
+        d->prepare(context);
+    else
+        d->server->connect();
 }
 
 void SoundPlayer::play()
@@ -248,24 +295,29 @@ void SoundPlayer::play()
     ServerConnection::Lock lock(*d->server);
     if (!d->file)
         throw SoundError(noDeviceOpen);
-    if (d->stream)
+    if (d->playing)
         return; // still playing: go on, do not start over
-    if (d->position >= d->file->frames())
-        d->position = 0;
     d->lastError.clear();
-    if (!d->file->seek(d->position))
-        cannotPlay("äänitiedostossa ei voi siirtyä.");
 
-    bool fresh = false;
-    pa_context* context = d->server->ready(fresh);
-    try {
-        d->start(context);
-    } catch (const SoundError&) {
-        // A connection that looked fine may have broken just now (the server
-        // stopped since the last play): one new try on a new connection.
-        if (fresh || pa_context_get_state(context) == PA_CONTEXT_READY)
-            throw;
-        d->start(d->server->ready(fresh));
+    // The stream made ready may be gone (the server stopped since); then a new
+    // one on a connection that works, and once more on a new connection if the
+    // one that looked fine broke just now.
+    for (int attempt = 0;; ++attempt) {
+        bool fresh = false;
+        pa_context* context = d->stream ? pa_stream_get_context(d->stream) : nullptr;
+        if (!d->stream) {
+            context = d->server->ready(fresh);
+            if (!d->prepare(context)) {
+                if (!d->file->seek(d->position >= d->file->frames() ? 0 : d->position))
+                    cannotPlay("äänitiedostossa ei voi siirtyä.");
+                cannotPlay("äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ").");
+            }
+        }
+        std::string reason;
+        if (d->startPrepared(reason))
+            return;
+        if (attempt > 0 || fresh || pa_context_get_state(context) == PA_CONTEXT_READY)
+            cannotPlay(reason);
     }
 }
 
@@ -295,7 +347,7 @@ bool SoundPlayer::isPlaying() const
     if (!d->server)
         return false;
     ServerConnection::Lock lock(*d->server);
-    return d->stream != nullptr;
+    return d->playing;
 }
 
 std::int64_t SoundPlayer::position() const
