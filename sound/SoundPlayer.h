@@ -18,7 +18,9 @@ namespace naksuri {
 // the user reads. A sound that breaks off once it plays (the server went away)
 // just stops; the reason is kept in lastError(). A connection to the server is
 // made when a sound is chosen, and made again whenever a play finds the last
-// one broken, so a server that comes back is used again.
+// one broken, so a server that comes back is used again. While a file is open
+// its stream waits at the server, paused and filled with the sound's start, so
+// that a play starts it at once.
 class SoundPlayer
 {
 public:
