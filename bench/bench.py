@@ -35,7 +35,8 @@ TARGETS = {
     "rss_over_bare_mib": (8.0, "<= bare + 8"),
     "large_file_rss_growth_mib": (1.0, "<= 1 MiB"),
     "stopped_cpu_s_per_min": (0.01, "<= 0.01 s"),
-    "alarm_latency_ms": (50.0, "<= 50 ms"),
+    "first_alarm_latency_ms": (30.0, "<= 30 ms"),
+    "alarm_latency_ms": (15.0, "<= 15 ms"),
 }
 
 
@@ -316,7 +317,7 @@ class SinkRecorder:
     def __init__(self):
         self.onsets = []
         self.process = subprocess.Popen(
-            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=1",
+            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=2",
              f"--rate={self.RATE}", "--raw", "--latency-msec=2"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
         )
@@ -335,10 +336,13 @@ class SinkRecorder:
             arrived = boot_ns()
             if not chunk:
                 return
+            # Both channels, each frame read as its louder one: a mono
+            # recording on PipeWire sums them and clips.
             data = pending + chunk
-            usable = len(data) - len(data) % 2
+            usable = len(data) - len(data) % 4
             pending = data[usable:]
-            for value in struct.unpack(f"<{usable // 2}h", data[:usable]):
+            samples = struct.unpack(f"<{usable // 2}h", data[:usable])
+            for value in map(max, map(abs, samples[0::2]), map(abs, samples[1::2])):
                 if abs(value) >= self.LOUD:
                     if quiet >= self.RATE // 5:
                         self.onsets.append(arrived)
@@ -566,38 +570,47 @@ class Bench:
         }
 
     # 5. Alarm latency: expiry tick to the first loud sample on the sink's monitor.
+    # The first alarm of a run connects its stream to the sound server; later
+    # ones find the program warm. Each fresh program gives one first alarm, the
+    # last one goes on for the later ones.
     def alarm_latency(self):
-        measured = 3 if self.args.quick else 7
+        fresh_programs = 3 if self.args.quick else 7
+        later = 3 if self.args.quick else 7
         recorder = SinkRecorder()
-        program = None
+        firsts, latencies = [], []
         try:
             time.sleep(0.5)
-            program = self.start_naksuri(tick_log=self.tick_log_path("alarm"))
-            program.choose_sound(self.tone)
-            latencies = []
-            # The first sound on a fresh null sink can wait for the sink's
-            # first (long) buffer; one countdown warms it up and is not counted.
-            for index in range(measured + 1):
-                program.type_time(0, 2)
-                def expired():
-                    runs = countdowns(read_tick_log(program.tick_log))
-                    return len(runs) == index + 1 and len(runs[-1][1]) >= 2
-                if not wait_until(expired, 10, 0.05):
-                    raise RuntimeError("alarm countdown did not expire")
-                expiry = countdowns(read_tick_log(program.tick_log))[-1][1][1]
-                onset = wait_until(lambda: [t for t in recorder.onsets if t >= expiry], 5, 0.02)
-                if index > 0:
-                    latencies.append((onset[0] - expiry) / 1e6 if onset else float("inf"))
-                time.sleep(0.8)  # the tone ends, silence separates the next onset
+            for run in range(fresh_programs):
+                program = self.start_naksuri(tick_log=self.tick_log_path(f"alarm{run}"))
+                try:
+                    program.choose_sound(self.tone)
+                    countdowns_here = 1 + (later if run == fresh_programs - 1 else 0)
+                    for index in range(countdowns_here):
+                        program.type_time(0, 2)
+                        def expired():
+                            runs = countdowns(read_tick_log(program.tick_log))
+                            return len(runs) == index + 1 and len(runs[-1][1]) >= 2
+                        if not wait_until(expired, 10, 0.05):
+                            raise RuntimeError("alarm countdown did not expire")
+                        expiry = countdowns(read_tick_log(program.tick_log))[-1][1][1]
+                        onset = wait_until(lambda: [t for t in recorder.onsets if t >= expiry], 5, 0.02)
+                        latency = (onset[0] - expiry) / 1e6 if onset else float("inf")
+                        (latencies if index > 0 else firsts).append(latency)
+                        time.sleep(0.8)  # the tone ends, silence separates the next onset
+                finally:
+                    program.stop()
         finally:
-            if program:
-                program.stop()
             recorder.stop()
         self.results["alarm"] = {
+            "sound_server": os.environ.get("NAKSURI_SOUND", "pulseaudio"),
+            "first_samples_ms": firsts,
+            "first_median_ms": median(firsts),
+            "first_max_ms": max(firsts),
             "samples_ms": latencies,
             "median_ms": median(latencies),
             "max_ms": max(latencies),
-            "warm_up": "one countdown with sound before the measured ones",
+            "first": f"the first alarm of {fresh_programs} fresh programs",
+            "later": f"{later} alarms after the first in one program",
         }
 
     # 3c. Playing a 1 GiB sound file must not cost memory in proportion to it.
@@ -732,7 +745,11 @@ def report(results):
     failed_row("idle", "idle CPU and wake-ups, stopped and running", "stopped_cpu_s_per_min")
     if "alarm" in results:
         a = results["alarm"]
-        row("alarm latency (after warm-up)", f"{a['median_ms']:.1f} ms median, max {a['max_ms']:.1f}",
+        server = a.get("sound_server", "pulseaudio")
+        row(f"first alarm latency ({server})",
+            f"{a['first_median_ms']:.1f} ms median, max {a['first_max_ms']:.1f}",
+            "first_alarm_latency_ms", a["first_median_ms"])
+        row(f"later alarm latency ({server})", f"{a['median_ms']:.1f} ms median, max {a['max_ms']:.1f}",
             "alarm_latency_ms", a["median_ms"])
     failed_row("alarm", "alarm latency (after warm-up)", "alarm_latency_ms")
 

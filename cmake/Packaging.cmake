@@ -47,9 +47,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries (Qt, libsndfile, the C++ runtime) are found by dpkg-shlibdeps;
-# the fonts are named by hand, since the windows are laid out for their metrics
-# and nothing links against them.
+# The libraries (Qt, libsndfile, the sound server's client, the C++ runtime) are
+# found by dpkg-shlibdeps; the fonts are named by hand, since the windows are
+# laid out for their metrics and nothing links against them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 # The Wayland platform plugin is the fallback when a session has no XWayland.

@@ -7,17 +7,13 @@
 
 namespace naksuri {
 
-class SoundFile;
 class SoundPlayer;
 
-// Plays the chosen alarm sound: one file at a time, without blocking the
-// event loop. The sound code lives in two libraries of the program's own: the
-// sound file library, loaded with the first open(), and the player, loaded
-// with the first play(), which takes the open file over. A run that never
-// chooses a sound loads neither, one whose sound has not played yet no audio
-// output. Failures to load them, to open the file or to start playing raise
-// EMCIDeviceError with a readable text; a sound that fails once it plays
-// stops, and the failure is only remembered (lastError()).
+// The window's media player: the sound player of sound/ under the names the
+// window uses, with Qt's file names. Plays one file at a time without blocking
+// the event loop. Failures to open the file or to start playing raise
+// EMCIDeviceError with the text the user reads; a sound that fails once it
+// plays stops, and the failure is only remembered (lastError()).
 class MediaPlayer : public QObject
 {
 public:
@@ -45,14 +41,7 @@ public:
     QString lastError() const;
 
 private:
-    struct FileCloser
-    {
-        void operator()(SoundFile* file) const;
-    };
-
     QString m_fileName;
-    // Until the first play the file is held here; from then on by the player.
-    std::unique_ptr<SoundFile, FileCloser> m_file;
     std::unique_ptr<SoundPlayer> m_player;
 };
 

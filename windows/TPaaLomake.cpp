@@ -197,13 +197,11 @@ void TPaaLomake::WavfileClick()
     // it again when they close.
     if (OpenDialog1.execute()) {
         MediaPlayer1->setFileName(OpenDialog1.fileName());
-        if (!MediaPlayer1->fileName().isEmpty()) {
-            // Opening closes the old sound first: until this one is open, and
-            // for good if it fails, no sound is chosen, so an expiry meanwhile
-            // (a tick may come while the error box is up) stays silent.
-            m_run.setAaniValittu(false);
-            m_run.setAaniValittu(runHandler([this] { MediaPlayer1->open(); }));
-        }
+        // A failed open has closed the old sound, but the choice stands: the
+        // next expiry finds no device open and says so in the error box,
+        // rather than letting 00:00 pass in silence.
+        if (!MediaPlayer1->fileName().isEmpty() && runHandler([this] { MediaPlayer1->open(); }))
+            m_run.setAaniValittu(true);
     }
     reenterField(TimeField::Minutes);
 }

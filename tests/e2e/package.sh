@@ -43,8 +43,13 @@ deb=${debs[0]}
 # windows are laid out for.
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
-for want in libqt6widgets6 libqt6gui6 libqt6multimedia6 libsndfile1 libstdc++6 fonts-liberation2 fonts-dejavu-core; do
+for want in libqt6widgets6 libqt6gui6 libpulse0 libsndfile1 libstdc++6 fonts-liberation2 fonts-dejavu-core; do
     grep -qxF "$want" <<<"$depends_names" || fail "Depends lacks $want: $depends"
+done
+# The alarm goes to the sound server's client directly: nothing of Qt Multimedia
+# (and the FFmpeg, GStreamer and Qt Network behind it) comes with the package.
+for unwanted in libqt6multimedia6 libqt6network6; do
+    ! grep -qxF "$unwanted" <<<"$depends_names" || fail "Depends pulls $unwanted: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for want in ./usr/bin/naksuri ./usr/share/applications/io.github.naksuri.Naksuri.desktop \
@@ -52,11 +57,8 @@ for want in ./usr/bin/naksuri ./usr/share/applications/io.github.naksuri.Naksuri
     ./usr/share/icons/hicolor/48x48/apps/naksuri.png ./usr/share/icons/hicolor/scalable/apps/naksuri.svg; do
     grep -qxF "$want" <<<"$contents" || fail "package lacks $want"
 done
-# The sound libraries, where the program looks for them: beside its own folder.
-for library in libnaksuri-soundfile libnaksuri-sound; do
-    grep -qE "^\./usr/lib/([^/]+/)?naksuri/$library\.so\$" <<<"$contents" ||
-        fail "package lacks the sound library usr/lib/.../naksuri/$library.so"
-done
+# Nothing but the program itself is a binary: no libraries of its own to load.
+! grep -q '\.so$' <<<"$contents" || fail "package installs libraries: $(grep '\.so$' <<<"$contents")"
 # Only the program is installed, never the test or benchmark helpers.
 [[ $(grep -c '^./usr/bin/.' <<<"$contents") == 1 ]] || fail "package installs more than one program"
 

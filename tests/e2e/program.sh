@@ -102,20 +102,23 @@ wait_dialog_closed() {
     return 1
 }
 
-# The sound libraries come when needed, not with the start: those that read
-# sound files with the first sound chosen, the audio output with its first play.
+# The sound code is linked in (libsndfile, the sound server's client), but a
+# run connects to the sound server only once a sound is chosen: its thread
+# comes then. Qt Multimedia and Qt Network never come at all.
 mapped() { grep -qE "$1" "/proc/$pid/maps"; }
-wait_mapped() {
+sound_thread() { grep -qx naksuri-sound /proc/"$pid"/task/*/comm 2>/dev/null; }
+ready_stream() { pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Naksuri"'; }
+wait_true() {
     local _
     for _ in $(seq 50); do
-        mapped "$1" && return 0
+        "$@" && return 0
         sleep 0.1
     done
     return 1
 }
-file_libraries='/libnaksuri-soundfile\.so|/libsndfile\.so'
-output_libraries='/libnaksuri-sound\.so|/libQt6Multimedia\.so|/libpulse\.so'
-! mapped "$file_libraries|$output_libraries" || fail "sound libraries were loaded before any sound was chosen"
+never_mapped='/libQt6Multimedia\.so|/libQt6Network\.so'
+! mapped "$never_mapped" || fail "Qt Multimedia or Qt Network was loaded at start"
+! sound_thread || fail "the sound server was connected to before any sound was chosen"
 
 # Cancelled once, then a sound chosen by typing its name.
 dialog=$(open_sound_dialog) || fail "the sound button opened no file dialog"
@@ -128,10 +131,9 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$sounds/tone.wav"
 xdotool key Return
 wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
-for library in libnaksuri-soundfile libsndfile; do
-    mapped "/$library\\.so" || fail "choosing a sound did not load $library"
-done
-! mapped "$output_libraries" || fail "the audio output was loaded before the sound first played"
+wait_true sound_thread || fail "choosing a sound did not connect to the sound server"
+# The alarm's stream is made ready at once, listed under the program's name.
+wait_true ready_stream || fail "no stream of Naksuri at the sound server after choosing a sound"
 
 # Polls the fields over AT-SPI for up to 15 s until they hold every key=value
 # given (see atspi_probe.py); $fields then holds what they held last.
@@ -159,9 +161,7 @@ xdotool key Return
 wait_fields stop=1 start=0 || fail "the countdown did not start: $fields"
 wait_fields minutes=00 seconds=00 start=1 stop=0 || fail "the countdown did not expire: $fields"
 kill -0 "$pid" 2>/dev/null || fail "program ended at the countdown's end"
-for library in libnaksuri-sound libQt6Multimedia; do
-    wait_mapped "/$library\\.so" || fail "the alarm did not load $library"
-done
+! mapped "$never_mapped" || fail "Qt Multimedia or Qt Network was loaded by the alarm"
 
 # A refused character opens the error box, a transient window titled Naksuri.
 xdotool type "x"

@@ -1,35 +1,28 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a chosen sound file: opening it through the media player,
-// choosing the format the audio sink gets for it, and decoding it the way the
-// sink pulls it must end (with a sound or an EMCIDeviceError), never crash,
-// hang or leak, and the sink must only ever get a format it can play. No audio
-// output is touched.
-#include "EMCIDeviceError.h"
-#include "PcmStream.h"
-#include "SinkFormat.h"
+// Any bytes as a chosen sound file: opening it, choosing the format the sound
+// server gets for it, and decoding it the way the stream is fed must end (with
+// a sound or a SoundError), never crash, hang or leak, and the server must only
+// ever get a format it can play. No sound server is touched.
+#include "PcmConverter.h"
+#include "SoundError.h"
 #include "SoundFile.h"
-#include "StreamingPlayer.h"
+#include "StreamFormat.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-QString g_path;
+std::string g_path;
 
 // Output frames beyond which a conversion is not worth a fuzz run's time: a file
-// that declares 1 Hz played at 48 kHz is correct but slow, and says nothing new.
+// played at a far higher rate is correct but slow, and says nothing new.
 constexpr double maxOutputFrames = 1 << 18;
 
 void check(bool ok, const char* what)
@@ -40,98 +33,73 @@ void check(bool ok, const char* what)
     std::abort();
 }
 
-QAudioFormat format(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
+// Feeds the whole sound through a converter in the server's request size and
+// checks that it ends after about as many frames as the file has.
+void drain(naksuri::SoundFile& file, naksuri::StreamFormat out)
 {
-    QAudioFormat f;
-    f.setSampleRate(rate);
-    f.setChannelCount(channels);
-    f.setSampleFormat(sampleFormat);
-    return f;
-}
-
-// Pulls the whole sound through a stream in the sink's chunk size and checks
-// that it ends after about as many frames as the file has.
-void drain(naksuri::SoundFile& file, const QAudioFormat& out)
-{
-    const double step = double(file.sampleRate()) / out.sampleRate();
+    const double step = double(file.sampleRate()) / out.rate;
     const double expected = double(file.frames()) / step;
     if (expected > maxOutputFrames)
         return;
     check(file.seek(0), "cannot seek to the start");
-    naksuri::PcmStream stream(file, 0, out);
-    check(stream.open(QIODevice::ReadOnly), "stream does not open");
-    check(stream.bytesAvailable() >= 0, "negative bytes available");
+    naksuri::PcmConverter converter(file, 0, out);
 
-    // QIODevice's own buffer hands out bytes, not frames: only the total must be whole frames.
-    std::vector<char> buffer(4096);
-    qint64 bytes = 0;
+    std::vector<float> buffer(std::size_t(1024 * out.channels));
+    std::int64_t frames = 0;
     for (;;) {
-        const qint64 got = stream.read(buffer.data(), qint64(buffer.size()));
+        const std::int64_t got = converter.read(buffer.data(), 1024);
         check(got >= 0, "read error on a decodable file");
         if (got == 0)
             break;
-        bytes += got;
+        check(got == 1024 || converter.atEnd(), "a short read before the end");
+        frames += got;
         // Linear interpolation may add the one last frame; anything beyond is a runaway.
-        check(double(bytes / out.bytesPerFrame()) <= expected + 2,
-              "stream gives more than the file holds");
-        check(stream.bytesAvailable() >= 0, "negative bytes available");
+        check(double(frames) <= expected + 2, "the converter gives more than the file holds");
     }
-    check(bytes % out.bytesPerFrame() == 0, "a partial frame at the end");
-    check(stream.atEnd(), "stream stopped before its end");
+    check(converter.atEnd(), "the converter stopped before its end");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Qt objects in the player want an application; no event loop ever runs.
-    static QCoreApplication app(*argc, *argv);
-    g_path = QDir::temp().filePath(
-        QStringLiteral("naksuri-fuzz-%1.wav").arg(QCoreApplication::applicationPid()));
+    g_path = "/tmp/naksuri-fuzz-" + std::to_string(::getpid()) + ".wav";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    {
-        QFile out(g_path);
-        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the temp file");
-        check(out.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size),
-              "short write");
+    if (std::FILE* out = std::fopen(g_path.c_str(), "wb")) {
+        check(std::fwrite(data, 1, size, out) == size, "short write");
+        std::fclose(out);
+    } else {
+        check(false, "cannot write the temp file");
     }
 
-    // The player's own open: the same checks and texts as a real choice.
-    naksuri::StreamingPlayer player;
-    if (!player.open(g_path).isEmpty()) {
-        check(!player.isOpen(), "a failed open left a device open");
-        QFile::remove(g_path);
+    std::unique_ptr<naksuri::SoundFile> file;
+    try {
+        file = std::make_unique<naksuri::SoundFile>(g_path);
+    } catch (const naksuri::SoundError& error) {
+        check(error.what()[0] != '\0', "a refusal without a text");
+        ::unlink(g_path.c_str());
         return 0;
     }
-    check(player.isOpen() && player.length() > 0, "an open device without frames");
-    player.close();
+    check(file->frames() > 0, "an open file without frames");
 
-    // The format the sink would get, here without a device: whatever the file
-    // declares, one that Qt's audio output can run (its 20 ms period never
-    // without frames) and that the stream can write.
-    naksuri::SoundFile file(g_path);
-    const QAudioFormat chosen =
-        naksuri::sinkFormat(QAudioDevice(), file.sampleRate(), file.channels());
-    check(chosen.isValid() && chosen.bytesPerFrame() > 0, "the sink would get no valid format");
-    check(chosen.sampleRate() >= naksuri::minSinkRate &&
-              chosen.sampleRate() <= naksuri::maxSinkRate,
-          "the sink would get a rate outside its range");
-    check(chosen.channelCount() >= 1 && chosen.channelCount() <= 2,
-          "the sink would get an odd channel count");
-    check(chosen.framesForDuration(20'000) > 0, "a 20 ms period without frames");
+    // The format the server would get: whatever the file declares, a rate in
+    // the range every server plays and one or two channels.
+    const naksuri::StreamFormat chosen =
+        naksuri::streamFormat(file->sampleRate(), file->channels());
+    check(chosen.rate >= naksuri::minStreamRate && chosen.rate <= naksuri::maxStreamRate,
+          "the server would get a rate outside its range");
+    check(chosen.channels >= 1 && chosen.channels <= 2,
+          "the server would get an odd channel count");
 
-    // Decoded as the sink would pull it: in the chosen format, in the file's own
-    // one, and converted to the usual desktop formats (rate, channel mapping,
-    // sample type).
-    for (const QAudioFormat& out :
-         {chosen, format(file.sampleRate(), file.channels(), QAudioFormat::Int16),
-          format(48000, 2, QAudioFormat::Float), format(8000, 1, QAudioFormat::UInt8),
-          format(44100, 6, QAudioFormat::Int32)})
-        drain(file, out);
-    QFile::remove(g_path);
+    // Decoded as the stream would be fed: in the chosen format and converted to
+    // the usual desktop ones.
+    for (const naksuri::StreamFormat out :
+         {chosen, naksuri::StreamFormat{48000, 2}, naksuri::StreamFormat{8000, 1}})
+        drain(*file, out);
+    ::unlink(g_path.c_str());
     return 0;
 }

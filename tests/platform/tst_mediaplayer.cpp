@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "EMCIDeviceError.h"
 #include "MediaPlayer.h"
-#include "PcmStream.h"
-#include "SinkFormat.h"
 #include "SinkRecorder.h"
-#include "SoundFile.h"
 #include "TestWav.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -71,21 +65,6 @@ bool setSinkMuted(bool muted)
                               muted ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
 }
 
-constexpr char childVariable[] = "NAKSURI_PLAY_WITHOUT_SOUND_SERVER";
-
-// Runs in a child process whose sound server does not exist: play must say at once that it
-// cannot start, and leave the file open for a later try.
-int playWithoutSoundServer(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    MediaPlayer player;
-    player.setFileName(qEnvironmentVariable(childVariable));
-    player.open();
-    const QString text = playError(player);
-    QTextStream(stdout) << text;
-    return !text.isEmpty() && !player.isPlaying() && player.isOpen() ? 0 : 1;
-}
-
 } // namespace
 
 class TestMediaPlayer : public QObject
@@ -106,19 +85,14 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void lengthComesFromTheSamplesNotTheHeader();
-    void convertsToTheSinkFormat_data();
-    void convertsToTheSinkFormat();
-    void sinkGetsOnlyFormatsItPlays_data();
-    void sinkGetsOnlyFormatsItPlays();
+    void mixersListItAsTheProgramsAlarm();
     void playWithoutSoundServerThrows();
-    void playWithoutThePlayerLibraryThrows();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString writeWav(const QString& name, const Wav& wav);
     // Plays an opened file to its end while recording the sink.
     void playToTheEnd(MediaPlayer& player);
-    QString playInChild(const QString& program, QProcessEnvironment env);
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
@@ -371,167 +345,46 @@ void TestMediaPlayer::lengthComesFromTheSamplesNotTheHeader()
     QVERIFY(m_recorder.peak() > SinkRecorder::audiblePeak);
 }
 
-void TestMediaPlayer::convertsToTheSinkFormat_data()
+// Volume controls list the alarm under the program's name and icon, as an alarm.
+void TestMediaPlayer::mixersListItAsTheProgramsAlarm()
 {
-    QTest::addColumn<int>("fileRate");
-    QTest::addColumn<int>("fileChannels");
-    QTest::addColumn<int>("sinkRate");
-    QTest::addColumn<int>("sinkChannels");
-    QTest::addColumn<QAudioFormat::SampleFormat>("sampleFormat");
-    QTest::addColumn<double>("expected"); // every sample, on the -1…1 scale
-
-    // Left channel 0.5, right 0.25: a mix-down gives their mean.
-    QTest::newRow("stereo 48 kHz to mono 24 kHz int16")
-        << 48000 << 2 << 24000 << 1 << QAudioFormat::Int16 << 0.375;
-    QTest::newRow("mono 8 kHz to stereo 44.1 kHz float")
-        << 8000 << 1 << 44100 << 2 << QAudioFormat::Float << 0.5;
-    QTest::newRow("stereo 11025 Hz as it is, 8-bit")
-        << 11025 << 2 << 11025 << 2 << QAudioFormat::UInt8 << 0.0;
+    MediaPlayer player;
+    player.setFileName(m_fiveSeconds);
+    player.open();
+    player.play();
+    const auto streams = [] {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        pactl.waitForFinished(5000);
+        return QString::fromUtf8(pactl.readAllStandardOutput());
+    };
+    QTRY_VERIFY(streams().contains(QStringLiteral("application.name = \"Naksuri\"")));
+    const QString listed = streams();
+    for (const char* property :
+         {"application.icon_name = \"naksuri\"", "application.id = \"io.github.naksuri.Naksuri\"",
+          "media.role = \"alarm\"", "media.name = \"Hälytysääni\""})
+        QVERIFY2(listed.contains(QString::fromUtf8(property)), qPrintable(listed));
 }
 
-void TestMediaPlayer::convertsToTheSinkFormat()
-{
-    QFETCH(int, fileRate);
-    QFETCH(int, fileChannels);
-    QFETCH(int, sinkRate);
-    QFETCH(int, sinkChannels);
-    QFETCH(QAudioFormat::SampleFormat, sampleFormat);
-    QFETCH(double, expected);
-
-    Wav wav{.rate = fileRate, .channels = fileChannels, .seconds = 0.25};
-    wav.signal = [](int channel, double) { return channel == 0 ? 0.5 : 0.25; };
-    naksuri::SoundFile file(writeWav(QStringLiteral("level.wav"), wav));
-    QAudioFormat format;
-    format.setSampleRate(sinkRate);
-    format.setChannelCount(sinkChannels);
-    format.setSampleFormat(sampleFormat);
-    naksuri::PcmStream stream(file, 0, format);
-    QVERIFY(stream.open(QIODevice::ReadOnly));
-
-    // The sink sizes its pre-buffer from this: it must never promise too much.
-    const qint64 promised = stream.bytesAvailable();
-    QByteArray all;
-    while (!stream.atEnd()) {
-        const QByteArray piece = stream.read(1000);
-        QVERIFY(!piece.isEmpty());
-        all += piece;
-    }
-    QVERIFY2(promised <= all.size() && promised >= all.size() - 2 * format.bytesPerFrame(),
-             qPrintable(QStringLiteral("%1 promised, %2 given").arg(promised).arg(all.size())));
-    const qint64 frames = all.size() / format.bytesPerFrame();
-    QVERIFY2(std::abs(frames - sinkRate / 4) <= 2, qPrintable(QString::number(frames)));
-
-    for (qint64 i = 0; i < frames * sinkChannels; ++i) {
-        const char* at = all.constData() + i * format.bytesPerSample();
-        const float value = format.normalizedSampleValue(at);
-        const int channel = int(i % sinkChannels);
-        // As it is, each channel keeps its own level.
-        const double want = expected != 0 ? expected : (channel == 0 ? 0.5 : 0.25);
-        if (std::abs(value - want) > 0.02) // 8-bit steps are 1/127
-            QFAIL(qPrintable(QStringLiteral("sample %1 is %2").arg(i).arg(value)));
-    }
-}
-
-void TestMediaPlayer::sinkGetsOnlyFormatsItPlays_data()
-{
-    QTest::addColumn<int>("fileRate");
-    QTest::addColumn<int>("fileChannels");
-    QTest::addColumn<bool>("keepsRate");
-
-    QTest::newRow("lowest accepted rate, 1000 Hz") << 1000 << 1 << false;
-    QTest::newRow("5512 Hz") << 5512 << 2 << false;
-    QTest::newRow("8000 Hz") << 8000 << 1 << true;
-    QTest::newRow("44100 Hz stereo") << 44100 << 2 << true;
-    QTest::newRow("192000 Hz") << 192000 << 1 << true;
-    QTest::newRow("384000 Hz") << 384000 << 2 << false;
-    QTest::newRow("highest accepted rate, 768000 Hz") << 768000 << 1 << false;
-    QTest::newRow("5.1 channels") << 48000 << 6 << true;
-    QTest::newRow("255 channels") << 16000 << 255 << true;
-    // Beyond what a file may have: the choice must still be a playable one.
-    QTest::newRow("1 Hz") << 1 << 1 << false;
-    QTest::newRow("49 Hz") << 49 << 1 << false;
-    QTest::newRow("largest int rate") << 2147483647 << 1 << false;
-}
-
-void TestMediaPlayer::sinkGetsOnlyFormatsItPlays()
-{
-    QFETCH(int, fileRate);
-    QFETCH(int, fileChannels);
-    QFETCH(bool, keepsRate);
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QVERIFY(!device.isNull()); // the test desktop's null sink
-    for (const QAudioDevice& target : {device, QAudioDevice()}) {
-        const QAudioFormat format = naksuri::sinkFormat(target, fileRate, fileChannels);
-        QVERIFY(format.isValid());
-        QVERIFY2(format.sampleRate() >= naksuri::minSinkRate &&
-                     format.sampleRate() <= naksuri::maxSinkRate,
-                 qPrintable(QString::number(format.sampleRate())));
-        if (keepsRate)
-            QCOMPARE(format.sampleRate(), fileRate);
-        QVERIFY(format.channelCount() >= 1 && format.channelCount() <= 2);
-        // Qt's PulseAudio output works in periods of 20 ms: never one without frames.
-        QVERIFY(format.framesForDuration(20'000) > 0);
-        if (!target.isNull())
-            QVERIFY(target.isFormatSupported(format));
-    }
-}
-
-// Runs program (a copy of this test) as a child that opens the half-second sound and tries to
-// play it; the child fails unless play said at once why it cannot start and left the file open.
-// Returns what play said.
-QString TestMediaPlayer::playInChild(const QString& program, QProcessEnvironment env)
-{
-    QProcess child;
-    env.insert(QString::fromLatin1(childVariable), m_halfSecond);
-    child.setProcessEnvironment(env);
-    child.start(program, {});
-    if (!child.waitForFinished(20000))
-        return QStringLiteral("(play hung)");
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return QStringLiteral("(child failed) ") + output +
-               QString::fromLocal8Bit(child.readAllStandardError());
-    return output;
-}
-
+// No sound server at the alarm: play says at once that it cannot start, in the words the
+// error box shows, and keeps the file for a later try.
 void TestMediaPlayer::playWithoutSoundServerThrows()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PULSE_SERVER"), path(QStringLiteral("no-such-server")));
-    const QString said = playInChild(QCoreApplication::applicationFilePath(), env);
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    qputenv("PULSE_SERVER", QFile::encodeName(path(QStringLiteral("no-such-server"))));
+    MediaPlayer player;
+    player.setFileName(m_halfSecond);
+    player.open();
+    const QString said = playError(player);
     QVERIFY2(said.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")), qPrintable(said));
-}
-
-// The player comes in a library of its own, loaded with the first play. A program installed
-// without it still opens sounds, and the play says what is missing.
-void TestMediaPlayer::playWithoutThePlayerLibraryThrows()
-{
-    // A copy of this test with only the sound file library where the program looks for both.
-    const QString bin = QCoreApplication::applicationDirPath();
-    QDirIterator found(bin + QStringLiteral("/../lib"), {QStringLiteral("libnaksuri-soundfile.so")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    QVERIFY(found.hasNext());
-    const QString library = found.next();
-    const QString copyBin = path(QStringLiteral("installed/bin"));
-    const QString copyLibrary =
-        QDir::cleanPath(copyBin + QLatin1Char('/') + QDir(bin).relativeFilePath(library));
-    QVERIFY(QDir().mkpath(copyBin));
-    QVERIFY(QDir().mkpath(QFileInfo(copyLibrary).absolutePath()));
-    QVERIFY(QFile::copy(library, copyLibrary));
-    const QString copy = copyBin + QStringLiteral("/tst_mediaplayer");
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-
-    const QString said = playInChild(copy, QProcessEnvironment::systemEnvironment());
-    QVERIFY2(said.startsWith(QStringLiteral("Äänimoduulia ei voi ladata: ")) &&
-                 said.contains(QStringLiteral("libnaksuri-sound.so")),
-             qPrintable(said));
+    QVERIFY(!player.isPlaying());
+    QVERIFY(player.isOpen());
 }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsSet(childVariable))
-        return playWithoutSoundServer(argc, argv);
     QCoreApplication app(argc, argv);
     TestMediaPlayer test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 SinkRecorder::SinkRecorder(QObject* parent) : QObject(parent)
 {
-    connect(&m_parec, &QProcess::readyReadStandardOutput, this,
-            [this] { m_data += m_parec.readAllStandardOutput(); });
+    connect(&m_parec, &QProcess::readyReadStandardOutput, this, [this] { takeRecorded(); });
 }
 
 SinkRecorder::~SinkRecorder()
@@ -18,10 +18,11 @@ SinkRecorder::~SinkRecorder()
 
 bool SinkRecorder::start()
 {
-    // A short latency makes the monitor's samples arrive while the test waits for them.
+    // A short latency makes the monitor's samples arrive while the test waits for them. Both
+    // channels: a mono recording on PipeWire sums them, and a loud sound clips.
     m_parec.start(QStringLiteral("parec"),
                   {QStringLiteral("-d"), QStringLiteral("null.monitor"),
-                   QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                   QStringLiteral("--format=s16le"), QStringLiteral("--channels=2"),
                    QStringLiteral("--rate=%1").arg(samplesPerSecond), QStringLiteral("--raw"),
                    QStringLiteral("--latency-msec=20")});
     if (!m_parec.waitForStarted(5000)) {
@@ -47,11 +48,30 @@ void SinkRecorder::stop()
     }
 }
 
+void SinkRecorder::takeRecorded()
+{
+    m_pending += m_parec.readAllStandardOutput();
+    // Each stereo frame becomes one sample: the louder of its two.
+    constexpr qsizetype frameBytes = 4;
+    const qsizetype frames = m_pending.size() / frameBytes;
+    const qsizetype start = m_data.size();
+    m_data.resize(start + frames * 2);
+    for (qsizetype i = 0; i < frames; ++i) {
+        qint16 left = 0;
+        qint16 right = 0;
+        std::memcpy(&left, m_pending.constData() + i * frameBytes, 2);
+        std::memcpy(&right, m_pending.constData() + i * frameBytes + 2, 2);
+        const qint16 louder = std::abs(int(left)) >= std::abs(int(right)) ? left : right;
+        std::memcpy(m_data.data() + start + i * 2, &louder, 2);
+    }
+    // A partial frame stays: the rest of it comes with the next read.
+    m_pending.remove(0, frames * frameBytes);
+}
+
 void SinkRecorder::clear()
 {
-    m_data += m_parec.readAllStandardOutput();
-    // Keep an odd trailing byte: it is the first half of the next sample.
-    m_data.remove(0, m_data.size() - m_data.size() % 2);
+    takeRecorded();
+    m_data.clear();
 }
 
 qint64 SinkRecorder::sampleCount() const

@@ -6,7 +6,8 @@
 #include <QProcess>
 
 // Records what the test desktop's null sink plays, from its monitor, so a test
-// can tell real audible samples from silence. Mono, 8000 samples a second, 16 bit.
+// can tell real audible samples from silence. 8000 samples a second, 16 bit, each
+// the louder of the sink's two channels.
 class SinkRecorder : public QObject
 {
     Q_OBJECT
@@ -39,10 +40,12 @@ public:
     qint64 loudSamples() const;
 
 private:
+    void takeRecorded();
     int peakOf(qint64 firstSample) const;
     const qint16* samples() const;
 
     QProcess m_parec;
-    QByteArray m_data;
+    QByteArray m_pending; // as parec gives it: stereo frames
+    QByteArray m_data;    // one sample a frame
     QString m_error;
 };

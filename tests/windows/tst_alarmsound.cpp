@@ -224,9 +224,6 @@ private slots:
         QTest::newRow("text renamed .wav")
             << Answers{{QStringLiteral("$DIR/text.wav")}}
             << QStringList{QStringLiteral("Format not recognised")} << false;
-        // The old sound is closed by the failed open: nothing chosen, and no failure at expiry.
-        QTest::newRow("chosen, then a failed open")
-            << Answers{tone, missing} << QStringList{QStringLiteral("ei löydy")} << false;
         QTest::newRow("failed open, then chosen")
             << Answers{missing, tone} << QStringList{QStringLiteral("ei löydy")} << true;
         // Neither reaches the player: Return enters the folder, or lists what matches.
@@ -310,6 +307,49 @@ private slots:
         // The choice stands: the next expiry tries again (and says so again).
         QVERIFY(main().countdown().AaniValittu());
         QVERIFY(main().MediaPlayer1->isOpen());
+    }
+
+    // A file that is refused after a good sound was chosen has closed the good one, but the
+    // choice stands: the next expiry puts the window back as always and then says in the error
+    // box that no sound is open, instead of a silent 00:00 the user would take for a lost alarm.
+    void refusedFileAfterAGoodOneIsReportedAtTheNextExpiry()
+    {
+        QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
+        const QList<ModalBox::Seen> refused = choose({typed({"$DIR/text.wav"})});
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.at(0).text.contains(QStringLiteral("Format not recognised")),
+                 qPrintable(refused.at(0).text));
+        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(!main().MediaPlayer1->isOpen());
+        verifyOnTopWithMinutesFocused();
+
+        for (int expiry = 0; expiry < 2; ++expiry) {
+            QString fieldsAtBox;
+            bool buttonsBackAtBox = false;
+            ModalBox boxes([&](QMessageBox&) {
+                fieldsAtBox = QString::fromStdString(main().MaskEdit1->fieldText() + ":" +
+                                                     main().MaskEdit2->fieldText());
+                buttonsBackAtBox = main().alkaa->isVisible() && main().WavFile->isVisible() &&
+                                   !main().seis->isVisible() && !main().Timer1->isEnabled();
+            });
+            m_recorder.clear();
+            m_windows->start("00", "01");
+            m_windows->tick(); // returns once the box is closed
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
+            QCOMPARE(boxes.at(0).icon, QMessageBox::Critical);
+            QCOMPARE(boxes.at(0).text, QStringLiteral("No MCI device open."));
+            QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
+            QVERIFY(buttonsBackAtBox);
+            QVERIFY(quietFor(500));
+            QVERIFY(main().countdown().AaniValittu());
+        }
+
+        // Choosing a good sound again brings the alarm back.
+        QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
+        m_recorder.clear();
+        expire();
+        QVERIFY(heard());
     }
 
     // Starting the sound output takes milliseconds, tens of them the first time: the expiry's

@@ -237,8 +237,9 @@ private slots:
         } else {
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
-            // The old sound was closed by the attempt, so nothing is chosen now.
-            QVERIFY(!main().countdown().AaniValittu());
+            // The old sound was closed by the attempt; the choice stands, so the next expiry
+            // says that no sound is open.
+            QVERIFY(main().countdown().AaniValittu());
             QVERIFY(!main().MediaPlayer1->isOpen());
         }
         QVERIFY(!main().MediaPlayer1->isPlaying());

@@ -253,7 +253,8 @@ private slots:
                 QCOMPARE(boxes.count(), good ? 0 : 1);
                 errors += boxes.count();
             }
-            QCOMPARE(main().countdown().AaniValittu(), good);
+            // The first choice was a good one; a refused file leaves the choice standing.
+            QVERIFY(main().countdown().AaniValittu());
             QCOMPARE(main().MediaPlayer1->isOpen(), good);
             if (good && i % 20 == 0) {
                 // Now and then the sound really plays; the next choice's open ends it.

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Exception.h"
+
+namespace naksuri {
+
+// A failure of the sound device, carrying the device's own error text.
+class EMCIDeviceError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+} // namespace naksuri
