@@ -150,6 +150,7 @@ public:
         m_sibling = framedSibling;
         m_active = true;
         m_requests = 0;
+        m_settled.reset();
         apply();
     }
 
@@ -158,7 +159,7 @@ public:
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
         const xcb_window_t own = nativeWindow(m_window);
-        if (!m_active || !own)
+        if ((!m_active && !m_settled) || !own)
             return false;
         auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t about = 0;
@@ -201,8 +202,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Whoever shows a hidden window again places it again.
-        if (watched == &m_window && event->type() == QEvent::Hide && m_window.isVisible() == false)
+        if (watched == &m_window && event->type() == QEvent::Hide &&
+            m_window.isVisible() == false) {
             m_active = false;
+            m_settled.reset();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -213,7 +217,7 @@ private:
 
     void apply()
     {
-        if (!m_active)
+        if (!m_active && !resizedWhereItWasPut())
             return;
         xcb_connection_t* connection = x11Connection();
         if (!connection) {
@@ -254,7 +258,7 @@ private:
         }
         const bool answered = std::exchange(m_configured, false);
         if (outer.topLeft() == target || m_requests >= maxRequests) {
-            m_active = false;
+            settle(outer);
         } else if (m_requests == 0) {
             request(connection, window, target, frame, outer.topLeft());
         } else if (outer.topLeft() != m_before) {
@@ -266,8 +270,39 @@ private:
             // Asked again and left where it is: the window manager has a
             // rule of its own (openbox keeps a tenth of every window a
             // program places on the screen), and there the window stays.
-            m_active = false;
+            settle(outer);
         }
+    }
+
+    // Placed: from now on the window is the user's, but for one thing. A
+    // window manager may give a window its size only after it has been shown
+    // (KWin makes a framed window's client no lower than its frame's borders,
+    // Qt's scaled sizes round either way), and a place worked out from the
+    // size asked for is then wrong by the difference.
+    void settle(const QRect& outer)
+    {
+        m_active = false;
+        m_settled = outer;
+    }
+
+    // Whether the window has been resized while it still stands where it was
+    // put: then it is placed again, by its new size. A move of its own ends
+    // that, as the user has taken the window over.
+    bool resizedWhereItWasPut()
+    {
+        if (!m_settled)
+            return false;
+        const QRect now = nativeOuterGeometry(m_window);
+        if (now.topLeft() != m_settled->topLeft()) {
+            m_settled.reset();
+            return false;
+        }
+        if (now.size() == m_settled->size())
+            return false;
+        m_settled.reset();
+        m_active = true;
+        m_requests = 0;
+        return true;
     }
 
     void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QMargins frame,
@@ -289,6 +324,7 @@ private:
     std::function<QPoint(QSize)> m_place;
     const QWidget* m_sibling = nullptr;
     bool m_active = false;
+    std::optional<QRect> m_settled; // where the placement ended
     bool m_queued = false;
     bool m_configured = false;
     int m_requests = 0;

@@ -39,8 +39,9 @@ QRect nativeOuterGeometry(const QWidget& window);
 // shown window of the same kind) as the best guess at its own; a shown one is
 // placed again as the window manager frames, maps or moves it, until it
 // stands there or the window manager has answered twice with a place of its
-// own (some keep part of every window on the screen). Nothing polls: it
-// follows the window manager's events. A later call replaces an earlier one.
+// own (some keep part of every window on the screen); once more should the
+// window manager resize it before anyone moves it. Nothing polls: it follows
+// the window manager's events. A later call replaces an earlier one.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);
 
