@@ -217,7 +217,7 @@ private:
 
     void apply()
     {
-        if (!m_active && !resizedWhereItWasPut())
+        if (!m_active && !resizedSincePlaced())
             return;
         xcb_connection_t* connection = x11Connection();
         if (!connection) {
@@ -285,20 +285,21 @@ private:
         m_settled = outer;
     }
 
-    // Whether the window has been resized while it still stands where it was
-    // put: then it is placed again, by its new size. A move of its own ends
-    // that, as the user has taken the window over.
-    bool resizedWhereItWasPut()
+    // Whether the window has been resized since it was put in its place:
+    // then it is placed again, by its new size (the windows have a fixed
+    // size, so only the window manager or Qt resizes them, and a resize may
+    // move the corner with it). A move alone ends that: the user has taken
+    // the window over.
+    bool resizedSincePlaced()
     {
         if (!m_settled)
             return false;
         const QRect now = nativeOuterGeometry(m_window);
-        if (now.topLeft() != m_settled->topLeft()) {
-            m_settled.reset();
+        if (now.isNull() || now.size() == m_settled->size()) {
+            if (now.topLeft() != m_settled->topLeft())
+                m_settled.reset();
             return false;
         }
-        if (now.size() == m_settled->size())
-            return false;
         m_settled.reset();
         m_active = true;
         m_requests = 0;
