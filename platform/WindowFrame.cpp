@@ -150,6 +150,7 @@ public:
         m_sibling = framedSibling;
         m_active = true;
         m_requests = 0;
+        m_repeats = 0;
         m_settled.reset();
         apply();
     }
@@ -266,11 +267,15 @@ private:
             // taking the window over (placing it, restoring it from its
             // icon) and answered an older request, or its own placement.
             request(connection, window, target, frame, outer.topLeft());
-        } else if (answered && m_requests >= 2) {
-            // Asked again and left where it is: the window manager has a
-            // rule of its own (openbox keeps a tenth of every window a
+        } else if (answered && m_repeats >= 1) {
+            // Asked three times over and left where it is: the window manager
+            // has a rule of its own (openbox keeps a tenth of every window a
             // program places on the screen), and there the window stays.
+            // Once is not enough: KWin answers some requests at once without
+            // a move and carries them out later.
             settle(outer);
+        } else if (answered) {
+            request(connection, window, target, frame, outer.topLeft());
         }
     }
 
@@ -288,14 +293,18 @@ private:
     // Whether the window has been resized since it was put in its place:
     // then it is placed again, by its new size (the windows have a fixed
     // size, so only the window manager or Qt resizes them, and a resize may
-    // move the corner with it). A move alone ends that: the user has taken
-    // the window over.
+    // move the corner with it). So it is when the window manager answers an
+    // older request of ours late (KWin does, for a window whose size it had
+    // still to settle). Any other move ends that: the user has taken the
+    // window over.
     bool resizedSincePlaced()
     {
         if (!m_settled)
             return false;
         const QRect now = nativeOuterGeometry(m_window);
-        if (now.isNull() || now.size() == m_settled->size()) {
+        const bool lateAnswer =
+            now.topLeft() == m_lastAsked && now.topLeft() != m_settled->topLeft();
+        if (now.isNull() || (now.size() == m_settled->size() && !lateAnswer)) {
             if (now.topLeft() != m_settled->topLeft())
                 m_settled.reset();
             return false;
@@ -303,13 +312,16 @@ private:
         m_settled.reset();
         m_active = true;
         m_requests = 0;
+        m_repeats = 0;
         return true;
     }
 
     void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QMargins frame,
                  QPoint now)
     {
+        m_repeats = m_requests > 0 && now == m_before ? m_repeats + 1 : 0;
         m_before = now;
+        m_lastAsked = target;
         ++m_requests;
         requestFramePosition(connection, window, target, frame);
     }
@@ -329,7 +341,9 @@ private:
     bool m_queued = false;
     bool m_configured = false;
     int m_requests = 0;
-    QPoint m_before; // where the frame stood when last asked
+    int m_repeats = 0;  // requests in a row made from the same place
+    QPoint m_before;    // where the frame stood when last asked
+    QPoint m_lastAsked; // where it was last asked to go
 };
 
 } // namespace
