@@ -422,9 +422,11 @@ void AboutBoxTest::hidingHandsTheActivationBack()
     VERIFY_STEP(openAboutAndWait());
     if (!helpShown) {
         // The help window goes while the about window holds the activation: had
-        // the window manager not yet handed it over, hiding the help window
-        // would make it fall back to the main window instead.
+        // the window manager not yet handed it over, or the program not yet
+        // heard of it, hiding the help window would make it fall back to the
+        // main window instead (as the help window's heir).
         QTRY_COMPARE(activeXWindow(), m_about->winId());
+        QTRY_COMPARE(QApplication::activeWindow(), m_about);
         m_help->BitBtn1Click();
     }
     QTRY_COMPARE(QApplication::activeWindow(), m_about);

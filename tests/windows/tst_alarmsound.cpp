@@ -128,6 +128,18 @@ class tst_AlarmSound : public QObject
         QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit1);
     }
 
+    // Records, while an error box is up, what the main window shows: its
+    // fields, and whether the buttons are back as after any expiry.
+    std::function<void(QMessageBox&)> whatTheWindowShows(QString& fields, bool& buttonsBack)
+    {
+        return [this, &fields, &buttonsBack](QMessageBox&) {
+            fields = QString::fromStdString(main().MaskEdit1->fieldText() + ":" +
+                                            main().MaskEdit2->fieldText());
+            buttonsBack = main().alkaa->isVisible() && main().WavFile->isVisible() &&
+                          !main().seis->isVisible() && !main().Timer1->isEnabled();
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -284,15 +296,9 @@ private slots:
         QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
         QVERIFY(main().countdown().AaniValittu());
 
-        // What the window shows while the box is up.
         QString fieldsAtBox;
         bool buttonsBackAtBox = false;
-        ModalBox boxes([&](QMessageBox&) {
-            fieldsAtBox = QString::fromStdString(main().MaskEdit1->fieldText() + ":" +
-                                                 main().MaskEdit2->fieldText());
-            buttonsBackAtBox = main().alkaa->isVisible() && main().WavFile->isVisible() &&
-                               !main().seis->isVisible() && !main().Timer1->isEnabled();
-        });
+        ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
         m_windows->start("00", "01");
         m_windows->tick(); // returns once the box is closed
 
@@ -326,12 +332,7 @@ private slots:
         for (int expiry = 0; expiry < 2; ++expiry) {
             QString fieldsAtBox;
             bool buttonsBackAtBox = false;
-            ModalBox boxes([&](QMessageBox&) {
-                fieldsAtBox = QString::fromStdString(main().MaskEdit1->fieldText() + ":" +
-                                                     main().MaskEdit2->fieldText());
-                buttonsBackAtBox = main().alkaa->isVisible() && main().WavFile->isVisible() &&
-                                   !main().seis->isVisible() && !main().Timer1->isEnabled();
-            });
+            ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
             m_recorder.clear();
             m_windows->start("00", "01");
             m_windows->tick(); // returns once the box is closed
