@@ -12,12 +12,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStyle>

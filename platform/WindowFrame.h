@@ -38,9 +38,10 @@ QRect nativeOuterGeometry(const QWidget& window);
 // window is placed before it is shown, with the frame of `framedSibling` (a
 // shown window of the same kind) as the best guess at its own; a shown one is
 // placed again as the window manager frames, maps or moves it, until it
-// stands there or the window manager has answered twice with a place of its
-// own (some keep part of every window on the screen); once more should the
-// window manager resize it before anyone moves it. Nothing polls: it follows
+// stands there or the window manager has left it at a place of its own for
+// three requests in a row (some keep part of every window on the screen);
+// once more should it be resized, or a late answer move it, before anyone
+// else moves it. Nothing polls: it follows
 // the window manager's events. A later call replaces an earlier one.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);

@@ -86,13 +86,13 @@ bool SoundPlayer::Impl::prepare(pa_context* context)
     if (!file->seek(streamStart))
         return false;
     const StreamFormat format = streamFormat(file->sampleRate(), file->channels());
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(format.rate),
-                              std::uint8_t(format.channels)};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, std::uint32_t(format.rate),
+                                      std::uint8_t(format.channels)};
     pa_channel_map channels;
-    pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, mediaRole);
-    stream = pa_stream_new_with_proplist(context, streamName, &spec, &channels, properties);
+    stream = pa_stream_new_with_proplist(context, streamName, &sampleFormat, &channels, properties);
     pa_proplist_free(properties);
     if (!stream)
         return false;
@@ -102,7 +102,7 @@ bool SoundPlayer::Impl::prepare(pa_context* context)
 
     const auto unset = std::uint32_t(-1); // the server's choice
     pa_buffer_attr buffer{.maxlength = unset,
-                          .tlength = std::uint32_t(pa_usec_to_bytes(bufferedAhead, &spec)),
+                          .tlength = std::uint32_t(pa_usec_to_bytes(bufferedAhead, &sampleFormat)),
                           .prebuf = unset,
                           .minreq = unset,
                           .fragsize = unset};
