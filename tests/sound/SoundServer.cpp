@@ -140,6 +140,21 @@ void SoundServer::kill()
     m_server = -1;
 }
 
+void SoundServer::hold()
+{
+    ::kill(m_server, SIGSTOP);
+    // Stopped only once the kernel says so: a signal is delivered asynchronously.
+    int status = 0;
+    ::waitpid(m_server, &status, WUNTRACED);
+}
+
+void SoundServer::resume()
+{
+    ::kill(m_server, SIGCONT);
+    int status = 0;
+    ::waitpid(m_server, &status, WCONTINUED);
+}
+
 bool SoundServer::acceptsConnections(const std::string& socket) const
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
