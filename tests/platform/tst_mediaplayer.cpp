@@ -231,8 +231,8 @@ void TestMediaPlayer::mutedSinkRecordsSilence()
 // speaker mask places them, and a file without one is read in its container's
 // usual order. Speech is often in the centre channel alone. How loud each
 // channel comes out is the server's choice: PipeWire mixes the centre and the
-// rear in at -3 dB, PulseAudio the rear at about -23 dB and the sides lower
-// still, as it does for every program.
+// rear in 3 dB below the front, PulseAudio the rear 19 dB and the sides 25 dB
+// below, as it does for every program.
 void TestMediaPlayer::everyChannelIsHeardWhereItBelongs_data()
 {
     QTest::addColumn<Wav>("wav");
