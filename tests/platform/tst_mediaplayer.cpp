@@ -67,7 +67,7 @@ bool setSinkMuted(bool muted)
 
 } // namespace
 
-class TestMediaPlayer : public QObject
+class tst_MediaPlayer : public QObject
 {
     Q_OBJECT
 
@@ -101,7 +101,7 @@ private:
     QString m_fiveSeconds;
 };
 
-QString TestMediaPlayer::writeWav(const QString& name, const Wav& wav)
+QString tst_MediaPlayer::writeWav(const QString& name, const Wav& wav)
 {
     const QString file = path(name);
     if (!writeFile(file, wavBytes(wav)))
@@ -109,7 +109,7 @@ QString TestMediaPlayer::writeWav(const QString& name, const Wav& wav)
     return file;
 }
 
-void TestMediaPlayer::initTestCase()
+void tst_MediaPlayer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
@@ -118,12 +118,12 @@ void TestMediaPlayer::initTestCase()
     m_fiveSeconds = writeWav(QStringLiteral("five.wav"), {.rate = 8000, .seconds = 5});
 }
 
-void TestMediaPlayer::cleanup()
+void tst_MediaPlayer::cleanup()
 {
     setSinkMuted(false);
 }
 
-void TestMediaPlayer::playToTheEnd(MediaPlayer& player)
+void tst_MediaPlayer::playToTheEnd(MediaPlayer& player)
 {
     m_recorder.clear();
     player.play();
@@ -136,7 +136,7 @@ void TestMediaPlayer::playToTheEnd(MediaPlayer& player)
     QTRY_VERIFY(m_recorder.sampleCount() > recorded + SinkRecorder::samplesPerSecond / 10);
 }
 
-void TestMediaPlayer::playsTheWholeSoundAudibly_data()
+void tst_MediaPlayer::playsTheWholeSoundAudibly_data()
 {
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
@@ -147,7 +147,7 @@ void TestMediaPlayer::playsTheWholeSoundAudibly_data()
     QTest::newRow("float stereo 22050 Hz") << 22050 << 2 << 32;
 }
 
-void TestMediaPlayer::playsTheWholeSoundAudibly()
+void tst_MediaPlayer::playsTheWholeSoundAudibly()
 {
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -170,7 +170,7 @@ void TestMediaPlayer::playsTheWholeSoundAudibly()
                             .arg(toneSamples)));
 }
 
-void TestMediaPlayer::mutedSinkRecordsSilence()
+void tst_MediaPlayer::mutedSinkRecordsSilence()
 {
     // The same recording as above must be able to hear nothing.
     QVERIFY(setSinkMuted(true));
@@ -183,7 +183,7 @@ void TestMediaPlayer::mutedSinkRecordsSilence()
     QCOMPARE(m_recorder.loudSamples(), 0);
 }
 
-void TestMediaPlayer::playWithNothingOpenThrows()
+void tst_MediaPlayer::playWithNothingOpenThrows()
 {
     MediaPlayer player;
     QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
@@ -201,7 +201,7 @@ void TestMediaPlayer::playWithNothingOpenThrows()
     QVERIFY(!player.isPlaying());
 }
 
-void TestMediaPlayer::rewindsAtTheEndAndGoesOnWhilePlaying()
+void tst_MediaPlayer::rewindsAtTheEndAndGoesOnWhilePlaying()
 {
     MediaPlayer player;
     player.setFileName(m_oneSecond);
@@ -235,7 +235,7 @@ enum class Ending
     OpenAnother
 };
 
-void TestMediaPlayer::stopsTheSound_data()
+void tst_MediaPlayer::stopsTheSound_data()
 {
     QTest::addColumn<Ending>("ending");
     QTest::newRow("close") << Ending::Close;
@@ -243,7 +243,7 @@ void TestMediaPlayer::stopsTheSound_data()
     QTest::newRow("open another file") << Ending::OpenAnother;
 }
 
-void TestMediaPlayer::stopsTheSound()
+void tst_MediaPlayer::stopsTheSound()
 {
     QFETCH(Ending, ending);
     auto player = std::make_unique<MediaPlayer>();
@@ -280,7 +280,7 @@ void TestMediaPlayer::stopsTheSound()
                              3000);
 }
 
-void TestMediaPlayer::refusesBadFiles_data()
+void tst_MediaPlayer::refusesBadFiles_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expectedText");
@@ -307,7 +307,7 @@ void TestMediaPlayer::refusesBadFiles_data()
     QTest::newRow("huge declared size") << path(QStringLiteral("huge.wav")) << "ei ole ääntä";
 }
 
-void TestMediaPlayer::refusesBadFiles()
+void tst_MediaPlayer::refusesBadFiles()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, expectedText);
@@ -332,7 +332,7 @@ void TestMediaPlayer::refusesBadFiles()
     QCOMPARE(player.fileName(), fileName);
 }
 
-void TestMediaPlayer::lengthComesFromTheSamplesNotTheHeader()
+void tst_MediaPlayer::lengthComesFromTheSamplesNotTheHeader()
 {
     // Claims 4 GB but holds half a second: playable, as long as it really is.
     const QString file = path(QStringLiteral("overstated.wav"));
@@ -346,7 +346,7 @@ void TestMediaPlayer::lengthComesFromTheSamplesNotTheHeader()
 }
 
 // Volume controls list the alarm under the program's name and icon, as an alarm.
-void TestMediaPlayer::mixersListItAsTheProgramsAlarm()
+void tst_MediaPlayer::mixersListItAsTheProgramsAlarm()
 {
     MediaPlayer player;
     player.setFileName(m_fiveSeconds);
@@ -369,7 +369,7 @@ void TestMediaPlayer::mixersListItAsTheProgramsAlarm()
 
 // No sound server at the alarm: play says at once that it cannot start, in the words the
 // error box shows, and keeps the file for a later try.
-void TestMediaPlayer::playWithoutSoundServerThrows()
+void tst_MediaPlayer::playWithoutSoundServerThrows()
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
     const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
@@ -386,7 +386,7 @@ void TestMediaPlayer::playWithoutSoundServerThrows()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    TestMediaPlayer test;
+    tst_MediaPlayer test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
