@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WindowFrame.h"
 
+#include "X11Window.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,101 +14,14 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace naksuri {
 
 namespace {
 
-template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> XReply<Reply> reply(Reply* raw)
+x11::WindowId nativeWindow(const QWidget& window)
 {
-    return XReply<Reply>(raw, &std::free);
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    static QHash<QByteArray, xcb_atom_t> known;
-    const QByteArray key(name);
-    if (const auto found = known.constFind(key); found != known.constEnd())
-        return *found;
-    const auto answer = reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    const xcb_atom_t value = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
-    if (value != XCB_ATOM_NONE)
-        known.insert(key, value);
-    return value;
-}
-
-// A window's 32-bit property as numbers; empty when it is unset.
-QList<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                          xcb_atom_t type, uint32_t count)
-{
-    const auto answer = reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr));
-    QList<uint32_t> values;
-    if (answer && answer->format == 32) {
-        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(answer.get()));
-        const int length = xcb_get_property_value_length(answer.get()) / 4;
-        values.reserve(length);
-        for (int i = 0; i < length; ++i)
-            values.append(value[i]);
-    }
-    return values;
-}
-
-// _NET_FRAME_EXTENTS (left, right, top, bottom); unset until the window
-// manager has framed the window.
-std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t window)
-{
-    const QList<uint32_t> value =
-        cardinals(connection, window, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-    if (value.size() != 4)
-        return std::nullopt;
-    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
-}
-
-bool windowManagerRuns(xcb_connection_t* connection)
-{
-    return !cardinals(connection, rootWindow(connection),
-                      atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1)
-                .isEmpty();
-}
-
-xcb_window_t nativeWindow(const QWidget& window)
-{
-    return window.testAttribute(Qt::WA_WState_Created) ? xcb_window_t(window.internalWinId()) : 0;
-}
-
-// The client rectangle on the screen while the window is mapped; null otherwise.
-QRect mappedClientRect(xcb_connection_t* connection, xcb_window_t window)
-{
-    if (!window)
-        return {};
-    const auto attributes = reply(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return {};
-    const auto geometry =
-        reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const auto origin = reply(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, rootWindow(connection), 0, 0),
-        nullptr));
-    if (!geometry || !origin)
-        return {};
-    return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    return window.testAttribute(Qt::WA_WState_Created) ? x11::WindowId(window.internalWinId()) : 0;
 }
 
 QMargins qtFrameMargins(const QWidget& window)
@@ -121,13 +36,9 @@ QMargins qtFrameMargins(const QWidget& window)
 // client's corner within the frame: Qt gives its windows static gravity (the
 // client's own corner is the reference point) as long as nothing moves them
 // by their frame.
-void requestFramePosition(xcb_connection_t* connection, xcb_window_t window, QPoint target,
-                          QMargins frame)
+void requestFramePosition(x11::WindowId window, QPoint target, QMargins frame)
 {
-    const QPoint client = target + QPoint(frame.left(), frame.top());
-    const uint32_t position[] = {uint32_t(client.x()), uint32_t(client.y())};
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
-    xcb_flush(connection);
+    x11::requestClientPosition(window, target + QPoint(frame.left(), frame.top()));
 }
 
 // One window's placement, following the window manager's events: the window
@@ -159,32 +70,29 @@ public:
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
-        const xcb_window_t own = nativeWindow(m_window);
+        const x11::WindowId own = nativeWindow(m_window);
         if ((!m_active && !m_settled) || !own)
             return false;
-        auto* event = static_cast<const xcb_generic_event_t*>(message);
-        xcb_window_t about = 0;
-        switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY:
-            about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
-            m_configured = m_configured || about == own;
+        const x11::Event event = x11::readEvent(message);
+        if (event.window != own)
+            return false;
+        bool aboutPlace = false;
+        switch (event.kind) {
+        case x11::Event::Kind::Configured:
+            m_configured = true;
+            aboutPlace = true;
             break;
-        case XCB_MAP_NOTIFY:
-            about = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+        case x11::Event::Kind::Mapped:
+        case x11::Event::Kind::Reparented:
+            aboutPlace = true;
             break;
-        case XCB_REPARENT_NOTIFY:
-            about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+        case x11::Event::Kind::PropertyChanged:
+            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS");
             break;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (property->atom == atom(x11Connection(), "_NET_FRAME_EXTENTS"))
-                about = property->window;
-            break;
-        }
-        default:
+        case x11::Event::Kind::Other:
             break;
         }
-        if (about == own && !m_queued) {
+        if (aboutPlace && !m_queued) {
             // After Qt has taken the event in, so that its idea of the window
             // is up to date when the place is checked.
             m_queued = true;
@@ -220,18 +128,16 @@ private:
     {
         if (!m_active && !resizedSincePlaced())
             return;
-        xcb_connection_t* connection = x11Connection();
-        if (!connection) {
+        if (!x11::available()) {
             // Elsewhere the frame is Qt's, and so is the place.
             m_window.move(m_place(m_window.frameGeometry().size()));
             m_active = false;
             return;
         }
-        const xcb_window_t window = nativeWindow(m_window);
-        const QRect client = mappedClientRect(connection, window);
-        const std::optional<QMargins> own =
-            window ? frameExtents(connection, window) : std::optional<QMargins>();
-        const bool framed = own.has_value() || (!client.isNull() && !windowManagerRuns(connection));
+        const x11::WindowId window = nativeWindow(m_window);
+        const QRect client = x11::viewableClientRect(window);
+        const std::optional<QMargins> own = x11::frameExtents(window);
+        const bool framed = own.has_value() || (!client.isNull() && !x11::windowManagerRuns());
         const QMargins frame = framed ? own.value_or(QMargins()) : plannedFrame();
 
         if (client.isNull() && m_window.isVisible())
@@ -254,19 +160,19 @@ private:
             // Mapped but not framed yet: one request with the planned frame,
             // then the frame's appearing brings the next.
             if (m_requests == 0)
-                request(connection, window, target, frame, outer.topLeft());
+                request(window, target, frame, outer.topLeft());
             return;
         }
         const bool answered = std::exchange(m_configured, false);
         if (outer.topLeft() == target || m_requests >= maxRequests) {
             settle(outer);
         } else if (m_requests == 0) {
-            request(connection, window, target, frame, outer.topLeft());
+            request(window, target, frame, outer.topLeft());
         } else if (outer.topLeft() != m_before) {
             // Moved, but not where asked: the window manager was still
             // taking the window over (placing it, restoring it from its
             // icon) and answered an older request, or its own placement.
-            request(connection, window, target, frame, outer.topLeft());
+            request(window, target, frame, outer.topLeft());
         } else if (answered && m_repeats >= 1) {
             // Asked three times over and left where it is: the window manager
             // has a rule of its own (openbox keeps a tenth of every window a
@@ -275,7 +181,7 @@ private:
             // a move and carries them out later.
             settle(outer);
         } else if (answered) {
-            request(connection, window, target, frame, outer.topLeft());
+            request(window, target, frame, outer.topLeft());
         }
     }
 
@@ -316,14 +222,13 @@ private:
         return true;
     }
 
-    void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QMargins frame,
-                 QPoint now)
+    void request(x11::WindowId window, QPoint target, QMargins frame, QPoint now)
     {
         m_repeats = m_requests > 0 && now == m_before ? m_repeats + 1 : 0;
         m_before = now;
         m_lastAsked = target;
         ++m_requests;
-        requestFramePosition(connection, window, target, frame);
+        requestFramePosition(window, target, frame);
     }
 
     // The frame a window not yet framed will get: that of a framed window of
@@ -351,11 +256,8 @@ private:
 QRect nativeScreenGeometry()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    xcb_connection_t* connection = x11Connection();
-    if (connection && QGuiApplication::screens().size() == 1) {
-        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        return {0, 0, root->width_in_pixels, root->height_in_pixels};
-    }
+    if (x11::available() && QGuiApplication::screens().size() == 1)
+        return {QPoint(0, 0), x11::rootSize()};
     if (!screen)
         return {};
     // Qt keeps a screen's corner in the window system's pixels and scales
@@ -375,8 +277,8 @@ QMargins nativeFrameMargins(const QWidget& window)
 {
     if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
         return {};
-    if (xcb_connection_t* connection = x11Connection())
-        return frameExtents(connection, nativeWindow(window)).value_or(QMargins());
+    if (x11::available())
+        return x11::frameExtents(nativeWindow(window)).value_or(QMargins());
     return qtFrameMargins(window);
 }
 
@@ -384,14 +286,13 @@ QRect nativeOuterGeometry(const QWidget& window)
 {
     if (!window.isVisible())
         return {};
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
+    if (!x11::available())
         return window.frameGeometry();
-    const xcb_window_t native = nativeWindow(window);
-    const QRect client = mappedClientRect(connection, native);
+    const x11::WindowId native = nativeWindow(window);
+    const QRect client = x11::viewableClientRect(native);
     if (client.isNull())
         return {};
-    return client.marginsAdded(frameExtents(connection, native).value_or(QMargins()));
+    return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));
 }
 
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
@@ -413,13 +314,11 @@ bool isBeingPlaced(const QWidget& window)
 
 void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft)
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) {
+    if (!x11::available()) {
         window.move(nativeFrameTopLeft);
         return;
     }
-    requestFramePosition(connection, nativeWindow(window), nativeFrameTopLeft,
-                         nativeFrameMargins(window));
+    requestFramePosition(nativeWindow(window), nativeFrameTopLeft, nativeFrameMargins(window));
 }
 
 Qt::WindowFlags toolWindowFlags()
