@@ -31,9 +31,6 @@ public:
     explicit Timer(QObject* parent = nullptr, Clock clock = &Timer::bootClock);
     ~Timer() override;
 
-    // Replaces the clock (tests move their own); takes effect from the next period.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
-
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 

@@ -56,9 +56,9 @@ protected:
 
 // A fixed-size window with a close box only. It is an ordinary window rather
 // than a utility one so that desktops give the program its one taskbar entry.
-TPaaLomake::TPaaLomake(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TPaaLomake::TPaaLomake(Timer::Clock clock)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PaaLomake"));
     setWindowTitle(QStringLiteral("Naksuri"));
@@ -66,15 +66,15 @@ TPaaLomake::TPaaLomake(QWidget* parent)
     setFixedSize(ClientSize);
     setFont(arialFont(13, true));
     setHint(*this, copyrightNotice());
-    createControls();
+    createControls(std::move(clock));
     FormCreate();
 }
 
 TPaaLomake::~TPaaLomake() = default;
 
-void TPaaLomake::createControls()
+void TPaaLomake::createControls(Timer::Clock clock)
 {
-    Timer1 = new Timer(this);
+    Timer1 = new Timer(this, std::move(clock));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &Timer::timeout, this, [this] { runAction([this] { Timer1Timer(); }); });
 
@@ -161,6 +161,8 @@ void TPaaLomake::FormCreate()
     m_run.setAaniValittu(false);
     seis->hide();
     alkaa->show();
+    // Hints come up once the mouse has rested 300 ms, in every window alike.
+    setHintDelay(300);
 }
 
 void TPaaLomake::AlkaaClick()

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "MaskEdit.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "Timer.h"
-#include "Tohjet.h"
+#include "NaksuriWindows.h"
 #include "WindowFrame.h"
 #include "XWindow.h"
 
@@ -29,23 +26,24 @@
             return;                                                                                \
     } while (false)
 
-// The program's three windows, created and wired as at start-up (main, help,
-// about), with the main window's one-second tick on a clock the test moves:
-// tests step a countdown with tick() instead of waiting real seconds.
+// The program's three windows as start-up makes them (NaksuriWindows), with
+// the main window's one-second tick on a clock the test moves: tests step a
+// countdown with tick() instead of waiting real seconds.
 //
 // Header only: the support library does not link the windows.
 class ProgramWindows
 {
+    // First: the windows' clock reads it.
+    std::chrono::nanoseconds m_now{std::chrono::hours(1)};
+    naksuri::NaksuriWindows m_program{[this] { return m_now; }};
+
 public:
     ProgramWindows()
     {
-        main.setHelpWindow(&help);
-        help.setAboutBox(about);
         // The program makes these windows' controls when they are first opened;
         // tests look at them before that too.
         help.createControls();
         about.createControls();
-        main.Timer1->setClock([this] { return m_now; });
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
@@ -152,10 +150,7 @@ public:
     // that must arrive inside a modal box's own loop).
     void advanceClock(std::chrono::milliseconds by) { m_now += by; }
 
-    naksuri::TPaaLomake main;
-    naksuri::Tohjet help{main};
-    naksuri::TAboutBox about{main};
-
-private:
-    std::chrono::nanoseconds m_now{std::chrono::hours(1)};
+    naksuri::TPaaLomake& main = m_program.PaaLomake;
+    naksuri::Tohjet& help = m_program.ohjet;
+    naksuri::TAboutBox& about = m_program.AboutBox;
 };
