@@ -120,14 +120,26 @@ void TPaaLomake::createControls(Timer::Clock clock)
     MaskEdit2 = timeField("MaskEdit2", 27, 16, QStringLiteral("Anna sekunnit"));
     MaskEdit1 = timeField("MaskEdit1", 1, 13, QStringLiteral("Anna minuutit"));
     MaskEdit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        runAction([&] { MaskEdit1KeyDown(key, shift); });
+        MaskEdit1KeyDown(key, shift);
     };
     MaskEdit2->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        runAction([&] { MaskEdit2KeyDown(key, shift); });
+        MaskEdit2KeyDown(key, shift);
     };
-    // A key whose handler raised an input error stays out of the field.
-    MaskEdit1->onKeyPress = [this](char key) { return runAction([&] { MaskEdit1KeyPress(key); }); };
-    MaskEdit2->onKeyPress = [this](char key) { return runAction([&] { MaskEdit2KeyPress(key); }); };
+    MaskEdit1->onKeyPress = [this](char key) {
+        MaskEdit1KeyPress(key);
+        return true;
+    };
+    MaskEdit2->onKeyPress = [this](char key) {
+        MaskEdit2KeyPress(key);
+        return true;
+    };
+    // Through the window's own dispatch, so that an input error's field is
+    // entered afresh once its box is closed; a key whose handler raised stays
+    // out of the field.
+    for (MaskEdit* field : {MaskEdit1, MaskEdit2})
+        field->dispatch = [this](const std::function<void()>& handler) {
+            return runAction(handler);
+        };
 
     auto bitmapButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
         auto* button = new BitmapButton(this);
