@@ -41,7 +41,9 @@ void requestFramePosition(x11::WindowId window, QPoint target, QMargins frame)
 // Carries out one window's placement: follows the window manager's events
 // about the window (framed, as its frame extents appear; mapped; reparented;
 // moved or resized), looks at the window after each, and does what the
-// placement decides.
+// placement decides. Found among the window's children by its object name;
+// its property "placing" says whether it is still asking for the place (those
+// who move the window from outside, as the tests do, wait for the end).
 class PlacementDriver : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -58,12 +60,10 @@ public:
     {
         m_place = std::move(place);
         m_sibling = framedSibling;
-        m_placement = FramePlacement::started();
+        become(FramePlacement::started());
         m_configured = false;
         look();
     }
-
-    bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
@@ -109,11 +109,19 @@ protected:
     {
         // Whoever shows a hidden window again places it again.
         if (watched == &m_window && event->type() == QEvent::Hide && !m_window.isVisible())
-            m_placement = FramePlacement();
+            become(FramePlacement());
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
+
+    void become(const FramePlacement& placement)
+    {
+        m_placement = placement;
+        setProperty("placing", isPlacing());
+    }
+
     void look()
     {
         if (m_placement.phase() == FramePlacement::Phase::Idle)
@@ -121,7 +129,7 @@ private:
         if (!x11::available()) {
             // Elsewhere the frame is Qt's, and so is the place.
             m_window.move(m_place(m_window.frameGeometry().size()));
-            m_placement = FramePlacement();
+            become(FramePlacement());
             return;
         }
         const x11::WindowId window = nativeWindow(m_window);
@@ -140,7 +148,7 @@ private:
         seen.configured = std::exchange(m_configured, false);
         const FramePlacement::Step step =
             m_placement.next(seen.outer.isNull() ? QPoint() : m_place(seen.outer.size()), seen);
-        m_placement = step.placement;
+        become(step.placement);
         if (step.action == FramePlacement::Action::Request)
             requestFramePosition(window, step.to, frame);
     }
@@ -224,22 +232,6 @@ void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place
     if (!placement)
         placement = new PlacementDriver(window);
     placement->start(std::move(place), framedSibling);
-}
-
-bool isBeingPlaced(const QWidget& window)
-{
-    const auto* placement = window.findChild<PlacementDriver*>(
-        QLatin1String(PlacementDriver::objectName), Qt::FindDirectChildrenOnly);
-    return placement && placement->isPlacing();
-}
-
-void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft)
-{
-    if (!x11::available()) {
-        window.move(nativeFrameTopLeft);
-        return;
-    }
-    requestFramePosition(nativeWindow(window), nativeFrameTopLeft, nativeFrameMargins(window));
 }
 
 Qt::WindowFlags toolWindowFlags()

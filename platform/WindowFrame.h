@@ -44,13 +44,6 @@ QRect nativeOuterGeometry(const QWidget& window);
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);
 
-// Whether a placement of the window is still waiting for the window manager.
-bool isBeingPlaced(const QWidget& window);
-
-// Asks the window manager to move a shown window's frame to a place, as a
-// drag of its title bar would; stacking and activation stay as they are.
-void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft);
-
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.
 Qt::WindowFlags toolWindowFlags();

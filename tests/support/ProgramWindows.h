@@ -3,7 +3,6 @@
 
 #include "MaskEdit.h"
 #include "NaksuriWindows.h"
-#include "WindowFrame.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -25,6 +24,16 @@
         if (QTest::currentTestFailed())                                                            \
             return;                                                                                \
     } while (false)
+
+// Whether the program is still asking the window manager for a window's place:
+// a move of the window before it is done would be undone. The window's
+// placement (see WindowFrame) says so in its "placing" property.
+inline bool isBeingPlaced(const QWidget& window)
+{
+    const auto* placement = window.findChild<QObject*>(QStringLiteral("naksuri-frame-placement"),
+                                                       Qt::FindDirectChildrenOnly);
+    return placement && placement->property("placing").toBool();
+}
 
 // The program's three windows as start-up makes them (NaksuriWindows), with
 // the main window's one-second tick on a clock the test moves: tests step a
@@ -70,7 +79,7 @@ public:
         const QPoint centred(std::max(0, (screen.width() - outer.width()) / 2),
                              std::max(0, (screen.height() - outer.height()) / 2));
         QTRY_COMPARE_WITH_TIMEOUT(XWindow::outerFrame(main).topLeft(), centred, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isBeingPlaced(main), 10000);
         VERIFY_STEP(verifyQtAgrees(main));
     }
 
@@ -99,8 +108,8 @@ public:
     void moveMainTo(QPoint frameTopLeft)
     {
         // A move while the program still centres the window would be undone.
-        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
-        naksuri::moveOuterFrameTo(main, frameTopLeft);
+        QTRY_VERIFY_WITH_TIMEOUT(!isBeingPlaced(main), 10000);
+        XWindow::moveOuterFrameTo(main, frameTopLeft);
         QTRY_COMPARE(XWindow::outerFrame(main).topLeft(), frameTopLeft);
         VERIFY_STEP(verifyQtAgrees(main));
     }
@@ -113,7 +122,7 @@ public:
     {
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         QTRY_COMPARE(XWindow::outerFrame(help), helpFrameAbove(XWindow::outerFrame(main)));
-        QTRY_VERIFY(!naksuri::isBeingPlaced(help));
+        QTRY_VERIFY(!isBeingPlaced(help));
     }
 
     // The outer frame the help window gets above a main window framed as `mainFrame`.
