@@ -53,6 +53,41 @@ xcb_map_state_t mapState(xcb_connection_t* connection, WindowId window)
     return attributes ? xcb_map_state_t(attributes->map_state) : XCB_MAP_STATE_UNMAPPED;
 }
 
+// A mapped window's state belongs to the window manager: ask it, two states
+// to a client message.
+void askToAddStates(xcb_connection_t* x, WindowId window, Atom property,
+                    const std::vector<Atom>& states)
+{
+    for (std::size_t first = 0; first < states.size(); first += 2) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = property;
+        message.data.data32[0] = 1; // _NET_WM_STATE_ADD
+        message.data.data32[1] = states[first];
+        message.data.data32[2] = first + 1 < states.size() ? states[first + 1] : 0;
+        message.data.data32[3] = 1; // from a normal application
+        xcb_send_event(x, 0, rootScreen(x)->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+}
+
+// A withdrawn window's state is its own property. Qt merges its own states
+// (stay-on-top) into what it finds there when it maps the window.
+void writeStates(xcb_connection_t* x, WindowId window, Atom property,
+                 const std::vector<Atom>& states)
+{
+    std::vector<Atom> atoms = values32(x, window, property, XCB_ATOM_ATOM, 1024);
+    for (Atom state : states) {
+        if (std::find(atoms.begin(), atoms.end(), state) == atoms.end())
+            atoms.push_back(state);
+    }
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+                        std::uint32_t(atoms.size()), atoms.data());
+}
+
 } // namespace
 
 bool available()
@@ -148,35 +183,10 @@ void addWindowStates(WindowId window, std::initializer_list<const char*> states)
         if (const Atom state = atom(name); state != XCB_ATOM_NONE)
             wanted.push_back(state);
     }
-
-    if (mapState(x, window) != XCB_MAP_STATE_UNMAPPED) {
-        // A client message names at most two states; ask in pairs.
-        for (std::size_t first = 0; first < wanted.size(); first += 2) {
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = window;
-            message.type = property;
-            message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-            message.data.data32[1] = wanted[first];
-            message.data.data32[2] = first + 1 < wanted.size() ? wanted[first + 1] : 0;
-            message.data.data32[3] = 1; // from a normal application
-            xcb_send_event(x, 0, rootScreen(x)->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&message));
-        }
-    } else {
-        // Qt merges its own states (stay-on-top) into what it finds here when
-        // it maps the window.
-        std::vector<Atom> atoms = values32(x, window, property, XCB_ATOM_ATOM, 1024);
-        for (Atom state : wanted) {
-            if (std::find(atoms.begin(), atoms.end(), state) == atoms.end())
-                atoms.push_back(state);
-        }
-        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
-                            std::uint32_t(atoms.size()), atoms.data());
-    }
+    if (mapState(x, window) != XCB_MAP_STATE_UNMAPPED)
+        askToAddStates(x, window, property, wanted);
+    else
+        writeStates(x, window, property, wanted);
     xcb_flush(x);
 }
 
