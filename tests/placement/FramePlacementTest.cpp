@@ -26,6 +26,7 @@ constexpr QSize Screen(1280, 1024);
 // frame, and whether it reports first and moves later.
 struct WindowManager
 {
+    // By default where it was asked to.
     std::function<QPoint(QPoint asked, QSize outer)> where = [](QPoint asked, QSize) {
         return asked;
     };
@@ -35,11 +36,6 @@ struct WindowManager
     // The window is mapped before the window manager has framed it.
     bool framesLate = false;
 };
-
-QPoint obeys(QPoint asked, QSize)
-{
-    return asked;
-}
 
 // openbox: at least a tenth of a window a program places stays on the screen.
 QPoint keepsATenthOnScreen(QPoint asked, QSize outer)
@@ -85,6 +81,16 @@ struct Change
     std::optional<QSize> resizedTo; // by the window manager or Qt
     std::optional<QPoint> movedTo;  // by the user
 };
+
+Change resized(int width, int height)
+{
+    return {QSize(width, height), std::nullopt};
+}
+
+Change movedTo(int left, int top)
+{
+    return {std::nullopt, QPoint(left, top)};
+}
 
 // A window on a desktop, reporting to its placement as the window manager's
 // events would: every event is a look at the window, and what the placement
@@ -194,13 +200,15 @@ std::function<QPoint(QSize)> below(QRect mainFrame)
 struct Row
 {
     const char* behaviour;
-    WindowManager manager;
-    QRect mapped; // where the window manager first shows the frame
-    std::function<QPoint(QSize)> target;
-    std::vector<Change> changes; // after the placement has gone quiet, one by one
-    QPoint standsAt;
-    int requests;
-    Phase phase;
+    WindowManager manager = {};
+    QRect mapped = {}; // where the window manager first shows the frame
+    std::function<QPoint(QSize)> target = {};
+    std::vector<Change> changes = {}; // after the placement has gone quiet, one by one
+    // Once all is quiet: where the frame stands, how often the placement
+    // asked, and whether it still follows the window.
+    QPoint standsAt = {};
+    int requests = 0;
+    Phase phase = Phase::Idle;
 };
 
 // Names the row in test names and failure messages.
@@ -233,94 +241,84 @@ const QRect MainInTheMiddle(582, 491, 115, 42);
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, FramePlacementTest,
-    testing::Values(Row{"anObedientWindowManagerTakesOneRequest",
-                        {},
-                        {10, 10, 175, 157},
-                        above(MainInTheMiddle),
-                        {},
-                        {582, 330},
-                        1,
-                        Phase::Placed},
-                    Row{"aWindowNotFramedYetIsAskedOnceThenPlacedByItsFrame",
-                        {obeys, false, true},
-                        {10, 10, 175, 157},
-                        above(MainInTheMiddle),
-                        {},
-                        {582, 330},
-                        1,
-                        Phase::Placed},
-                    Row{"openboxKeepsATenthOfAWindowOnTheScreenAndThereItStays",
-                        {keepsATenthOnScreen},
-                        {0, 0, 175, 157},
-                        above(MainAtTheTop),
-                        {},
-                        {582, -142},
-                        3,
-                        Phase::Placed},
-                    Row{"kwinAndMutterKeepAWindowWhollyOnTheScreenAndThereItStays",
-                        {keepsWhollyOnScreen},
-                        {0, 0, 600, 487},
-                        below({340, 512, 230, 44}),
-                        {},
-                        {340, 537},
-                        3,
-                        Phase::Placed},
-                    Row{"aWindowManagerPlacingTheWindowItselfIsAskedAgainFromItsPlace",
-                        {placesItselfFirst({300, 300})},
-                        {0, 0, 175, 157},
-                        above(MainInTheMiddle),
-                        {},
-                        {582, 330},
-                        3,
-                        Phase::Placed},
-                    Row{"aLateAnswerToAnEarlierRequestIsFollowedNotTakenForTheUsers",
-                        {obeys, true},
-                        {0, 0, 175, 157},
-                        above(MainInTheMiddle),
-                        {},
-                        {582, 330},
-                        2,
-                        Phase::Placed},
-                    Row{"kwinGivesAFrameHighClientItsHeightOnceShownAndItIsCentredAgain",
-                        {},
-                        {0, 0, 115, 62},
-                        centred(),
-                        {{QSize(115, 83), {}}},
-                        {582, 470},
-                        2,
-                        Phase::Placed},
-                    Row{"aLateAnswerThenAResizeIsPlacedAgainByTheNewSize",
-                        {obeys, true},
-                        {0, 0, 115, 62},
-                        centred(),
-                        {{QSize(115, 83), {}}},
-                        {582, 470},
-                        4,
-                        Phase::Placed},
-                    Row{"qtRoundsAScaledSizeAPixelUpAndItIsCentredAgain",
-                        {},
-                        {0, 0, 170, 72},
-                        centred(),
-                        {{QSize(171, 72), {}}},
-                        {554, 476},
-                        2,
-                        Phase::Placed},
-                    Row{"aMoveAloneIsTheUsersAndNothingAfterItIsFollowed",
-                        {},
-                        {0, 0, 115, 62},
-                        centred(),
-                        {{{}, QPoint(40, 40)}, {QSize(115, 83), {}}},
-                        {40, 40},
-                        1,
-                        Phase::Idle},
-                    Row{"aRestlessWindowManagerIsLeftAfterTheLastRequest",
-                        {wanders()},
-                        {0, 0, 175, 157},
-                        above(MainInTheMiddle),
-                        {},
-                        {582 + 10 * FramePlacement::maxRequests, 330},
-                        FramePlacement::maxRequests,
-                        Phase::Placed}));
+    testing::Values(
+        Row{.behaviour = "anObedientWindowManagerTakesOneRequest",
+            .mapped = {10, 10, 175, 157},
+            .target = above(MainInTheMiddle),
+            .standsAt = {582, 330},
+            .requests = 1,
+            .phase = Phase::Placed},
+        Row{.behaviour = "aWindowNotFramedYetIsAskedOnceThenPlacedByItsFrame",
+            .manager = {.framesLate = true},
+            .mapped = {10, 10, 175, 157},
+            .target = above(MainInTheMiddle),
+            .standsAt = {582, 330},
+            .requests = 1,
+            .phase = Phase::Placed},
+        Row{.behaviour = "openboxKeepsATenthOfAWindowOnTheScreenAndThereItStays",
+            .manager = {.where = keepsATenthOnScreen},
+            .mapped = {0, 0, 175, 157},
+            .target = above(MainAtTheTop),
+            .standsAt = {582, -142},
+            .requests = 3,
+            .phase = Phase::Placed},
+        Row{.behaviour = "kwinAndMutterKeepAWindowWhollyOnTheScreenAndThereItStays",
+            .manager = {.where = keepsWhollyOnScreen},
+            .mapped = {0, 0, 600, 487},
+            .target = below({340, 512, 230, 44}),
+            .standsAt = {340, 537},
+            .requests = 3,
+            .phase = Phase::Placed},
+        Row{.behaviour = "aWindowManagerPlacingTheWindowItselfIsAskedAgainFromItsPlace",
+            .manager = {.where = placesItselfFirst({300, 300})},
+            .mapped = {0, 0, 175, 157},
+            .target = above(MainInTheMiddle),
+            .standsAt = {582, 330},
+            .requests = 3,
+            .phase = Phase::Placed},
+        Row{.behaviour = "aLateAnswerToAnEarlierRequestIsFollowedNotTakenForTheUsers",
+            .manager = {.reportsBeforeMoving = true},
+            .mapped = {0, 0, 175, 157},
+            .target = above(MainInTheMiddle),
+            .standsAt = {582, 330},
+            .requests = 2,
+            .phase = Phase::Placed},
+        Row{.behaviour = "kwinGivesAFrameHighClientItsHeightOnceShownAndItIsCentredAgain",
+            .mapped = {0, 0, 115, 62},
+            .target = centred(),
+            .changes = {resized(115, 83)},
+            .standsAt = {582, 470},
+            .requests = 2,
+            .phase = Phase::Placed},
+        Row{.behaviour = "aLateAnswerThenAResizeIsPlacedAgainByTheNewSize",
+            .manager = {.reportsBeforeMoving = true},
+            .mapped = {0, 0, 115, 62},
+            .target = centred(),
+            .changes = {resized(115, 83)},
+            .standsAt = {582, 470},
+            .requests = 4,
+            .phase = Phase::Placed},
+        Row{.behaviour = "qtRoundsAScaledSizeAPixelUpAndItIsCentredAgain",
+            .mapped = {0, 0, 170, 72},
+            .target = centred(),
+            .changes = {resized(171, 72)},
+            .standsAt = {554, 476},
+            .requests = 2,
+            .phase = Phase::Placed},
+        Row{.behaviour = "aMoveAloneIsTheUsersAndNothingAfterItIsFollowed",
+            .mapped = {0, 0, 115, 62},
+            .target = centred(),
+            .changes = {movedTo(40, 40), resized(115, 83)},
+            .standsAt = {40, 40},
+            .requests = 1,
+            .phase = Phase::Idle},
+        Row{.behaviour = "aRestlessWindowManagerIsLeftAfterTheLastRequest",
+            .manager = {.where = wanders()},
+            .mapped = {0, 0, 175, 157},
+            .target = above(MainInTheMiddle),
+            .standsAt = {582 + 10 * FramePlacement::maxRequests, 330},
+            .requests = FramePlacement::maxRequests,
+            .phase = Phase::Placed}));
 
 TEST(FramePlacementOffScreen, waitsForTheWindowAndLetsAHiddenPlacedOneGo)
 {
