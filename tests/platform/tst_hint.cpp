@@ -43,13 +43,11 @@ void tst_Hint::wakeUpDelays()
     const auto wakeUp = [&] {
         return button.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, &button);
     };
-    QCOMPARE(naksuri::hintDelay(), 500);
     QCOMPARE(wakeUp(), 500);
     naksuri::setHintDelay(300);
-    QCOMPARE(naksuri::hintDelay(), 300);
     QCOMPARE(wakeUp(), 300);
     naksuri::setHintDelay(-5);
-    QCOMPARE(naksuri::hintDelay(), 0);
+    QCOMPARE(wakeUp(), 0);
     naksuri::setHintDelay(300);
 
     // While a hint is on screen the next one comes quickly; Qt's own quick window (a fixed

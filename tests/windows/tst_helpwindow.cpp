@@ -11,7 +11,6 @@
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
-#include "WindowFrame.h"
 #include "WindowsLeft.h"
 #include "XWindow.h"
 
