@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CaretBlink.h"
 #include "Hint.h"
+#include "NaksuriWindows.h"
 #include "Pictures.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "Tohjet.h"
 #include "WindowAccessibility.h"
 
 #include <QApplication>
@@ -27,8 +25,6 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     naksuri::installHintTimings(app);
-    // Hints come up once the mouse has rested 300 ms, in every window alike.
-    naksuri::setHintDelay(300);
     naksuri::installCaretBlinkTimeout(app);
     naksuri::installWindowAccessibility();
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
@@ -38,13 +34,8 @@ int main(int argc, char* argv[])
 
     // Created in this order; only the main window is shown. Closing it ends the
     // program, the other two only hide when closed.
-    naksuri::TPaaLomake PaaLomake;
-    naksuri::Tohjet ohjet(PaaLomake);
-    naksuri::TAboutBox AboutBox(PaaLomake);
-    PaaLomake.setHelpWindow(&ohjet);
-    ohjet.setAboutBox(AboutBox);
-
-    PaaLomake.show();
-    PaaLomake.activateWindow();
+    naksuri::NaksuriWindows windows(&naksuri::Timer::bootClock);
+    windows.PaaLomake.show();
+    windows.PaaLomake.activateWindow();
     return QApplication::exec();
 }

@@ -5,7 +5,6 @@
 #include "NumeroKenttaVirhe.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace naksuri {
 
@@ -84,24 +83,15 @@ void CountdownRun::expire()
     m_Minuutit = 0;
     m_Sekunnit = 0;
     m_window.setTimerEnabled(false);
-
-    // A sound that fails to play must not leave the window looking as if the
-    // countdown still ran: restore it first, report the failure afterwards.
-    std::exception_ptr playFailure;
-    if (m_AaniValittu) {
-        try {
-            m_window.playAlarm();
-        } catch (...) {
-            playFailure = std::current_exception();
-        }
-    }
     m_window.setButtonVisible(Button::Stop, false);
     m_window.setButtonVisible(Button::Start, true);
     m_window.setButtonVisible(Button::Sound, true);
     m_window.setFieldText(TimeField::Minutes, NayttoTeksti(m_Minuutit));
     m_window.setFieldText(TimeField::Seconds, NayttoTeksti(m_Sekunnit));
-    if (playFailure)
-        std::rethrow_exception(playFailure);
+    // Last: a sound that fails to play leaves the window as a finished
+    // countdown, and its failure ends the tick.
+    if (m_AaniValittu)
+        m_window.playAlarm();
 }
 
 void CountdownRun::stop()

@@ -53,11 +53,6 @@ void setHintDelay(int milliseconds)
     s_wakeUpDelay = std::max(0, milliseconds);
 }
 
-int hintDelay()
-{
-    return s_wakeUpDelay;
-}
-
 void setHint(QWidget& widget, const QString& text)
 {
     widget.setToolTip(text);

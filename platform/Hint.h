@@ -13,7 +13,6 @@ namespace naksuri {
 void installHintTimings(QApplication& app);
 // Changes the application-wide wake-up delay (500 ms until changed).
 void setHintDelay(int milliseconds);
-int hintDelay();
 
 // Gives a control its hint, and the same text as its accessible name so a
 // screen reader announces it. Its window (the one it has now) shows hints also

@@ -97,6 +97,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent)
     // Text reaches the field by typed keys and pastes only, each through its own path below.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    dispatch = &runHandler;
     m_escText = displayText();
     // Any write by the program (setText included) is a text Esc goes back to.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -148,9 +149,12 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const QPointer<MaskEdit> self(this);
 
-    // 1. The key-down handler. Copied: the handler may replace itself or destroy the field.
+    // Copied: a handler may replace the handlers or destroy the field.
+    const auto run = dispatch;
+
+    // 1. The key-down handler.
     if (const auto keyDown = onKeyDown) {
-        if (!runHandler([&] { keyDown(key, modifiers); }) || !self)
+        if (!run([&] { keyDown(key, modifiers); }) || !self)
             return;
     }
 
@@ -173,7 +177,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
         return;
     if (const auto keyPress = onKeyPress) {
         bool taken = false;
-        if (!runHandler([&] { taken = keyPress(*typed); }) || !taken || !self)
+        if (!run([&] { taken = keyPress(*typed); }) || !taken || !self)
             return;
     }
 

@@ -58,22 +58,11 @@ void Timer::setEnabled(bool enabled)
     if (enabled) {
         ++m_run;
         const nanoseconds now = m_clock();
-        m_due = now + m_interval;
+        m_due = now + Interval;
         emit started(now);
         scheduleWakeUp();
     } else {
         cancelWakeUp();
-    }
-}
-
-void Timer::setInterval(milliseconds interval)
-{
-    if (interval <= milliseconds::zero() || interval == m_interval)
-        return;
-    m_interval = interval;
-    if (m_enabled) {
-        m_due = m_clock() + m_interval;
-        scheduleWakeUp();
     }
 }
 
@@ -87,8 +76,8 @@ void Timer::runDueTicks()
         scheduleWakeUp();
         return;
     }
-    const auto periods = 1 + (now - m_due) / m_interval;
-    m_due += periods * m_interval;
+    const auto periods = 1 + (now - m_due) / Interval;
+    m_due += periods * Interval;
     // Armed before the ticks run: a tick may open a modal box whose own loop
     // must keep the next ticks coming.
     scheduleWakeUp();

@@ -31,18 +31,15 @@ public:
     explicit Timer(QObject* parent = nullptr, Clock clock = &Timer::bootClock);
     ~Timer() override;
 
-    // Replaces the clock (tests move their own); takes effect from the next period.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
-
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-
-    std::chrono::milliseconds interval() const { return m_interval; }
-    void setInterval(std::chrono::milliseconds interval);
 
     // Emits timeout() for every period that has fallen due by the clock. The
     // event loop calls this; tests call it after moving their clock.
     void runDueTicks();
+
+    // The period: one tick a second.
+    static constexpr std::chrono::milliseconds Interval{1000};
 
 signals:
     // Enabled: the periods count from `at` on the timer's clock.
@@ -60,7 +57,6 @@ private:
     QSocketNotifier* m_wakeUpNotifier = nullptr;
     QTimer* m_fallbackWakeUp = nullptr;
     Clock m_clock;
-    std::chrono::milliseconds m_interval{1000};
     std::chrono::nanoseconds m_due{0};
     bool m_enabled = false;
     unsigned m_run = 0; // counts enablings, so a restart ends a catch-up

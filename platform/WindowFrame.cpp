@@ -1,112 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "WindowFrame.h"
 
+#include "FramePlacement.h"
+#include "X11Window.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QScreen>
 #include <QWidget>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace naksuri {
 
 namespace {
 
-template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> XReply<Reply> reply(Reply* raw)
+x11::WindowId nativeWindow(const QWidget& window)
 {
-    return XReply<Reply>(raw, &std::free);
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    static QHash<QByteArray, xcb_atom_t> known;
-    const QByteArray key(name);
-    if (const auto found = known.constFind(key); found != known.constEnd())
-        return *found;
-    const auto answer = reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    const xcb_atom_t value = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
-    if (value != XCB_ATOM_NONE)
-        known.insert(key, value);
-    return value;
-}
-
-// A window's 32-bit property as numbers; empty when it is unset.
-QList<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                          xcb_atom_t type, uint32_t count)
-{
-    const auto answer = reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr));
-    QList<uint32_t> values;
-    if (answer && answer->format == 32) {
-        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(answer.get()));
-        const int length = xcb_get_property_value_length(answer.get()) / 4;
-        values.reserve(length);
-        for (int i = 0; i < length; ++i)
-            values.append(value[i]);
-    }
-    return values;
-}
-
-// _NET_FRAME_EXTENTS (left, right, top, bottom); unset until the window
-// manager has framed the window.
-std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t window)
-{
-    const QList<uint32_t> value =
-        cardinals(connection, window, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-    if (value.size() != 4)
-        return std::nullopt;
-    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
-}
-
-bool windowManagerRuns(xcb_connection_t* connection)
-{
-    return !cardinals(connection, rootWindow(connection),
-                      atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1)
-                .isEmpty();
-}
-
-xcb_window_t nativeWindow(const QWidget& window)
-{
-    return window.testAttribute(Qt::WA_WState_Created) ? xcb_window_t(window.internalWinId()) : 0;
-}
-
-// The client rectangle on the screen while the window is mapped; null otherwise.
-QRect mappedClientRect(xcb_connection_t* connection, xcb_window_t window)
-{
-    if (!window)
-        return {};
-    const auto attributes = reply(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return {};
-    const auto geometry =
-        reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const auto origin = reply(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, rootWindow(connection), 0, 0),
-        nullptr));
-    if (!geometry || !origin)
-        return {};
-    return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    return window.testAttribute(Qt::WA_WState_Created) ? x11::WindowId(window.internalWinId()) : 0;
 }
 
 QMargins qtFrameMargins(const QWidget& window)
@@ -121,23 +33,23 @@ QMargins qtFrameMargins(const QWidget& window)
 // client's corner within the frame: Qt gives its windows static gravity (the
 // client's own corner is the reference point) as long as nothing moves them
 // by their frame.
-void requestFramePosition(xcb_connection_t* connection, xcb_window_t window, QPoint target,
-                          QMargins frame)
+void requestFramePosition(x11::WindowId window, QPoint target, QMargins frame)
 {
-    const QPoint client = target + QPoint(frame.left(), frame.top());
-    const uint32_t position[] = {uint32_t(client.x()), uint32_t(client.y())};
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
-    xcb_flush(connection);
+    x11::requestClientPosition(window, target + QPoint(frame.left(), frame.top()));
 }
 
-// One window's placement, following the window manager's events: the window
-// being framed (its frame extents appear), mapped, reparented and moved.
-class FramePlacement : public QObject, public QAbstractNativeEventFilter
+// Carries out one window's placement: follows the window manager's events
+// about the window (framed, as its frame extents appear; mapped; reparented;
+// moved or resized), looks at the window after each, and does what the
+// placement decides. Found among the window's children by its object name;
+// its property "placing" says whether it is still asking for the place (those
+// who move the window from outside, as the tests do, wait for the end).
+class PlacementDriver : public QObject, public QAbstractNativeEventFilter
 {
 public:
     static constexpr char objectName[] = "naksuri-frame-placement";
 
-    explicit FramePlacement(QWidget& window) : QObject(&window), m_window(window)
+    explicit PlacementDriver(QWidget& window) : QObject(&window), m_window(window)
     {
         setObjectName(QLatin1String(objectName));
         window.installEventFilter(this);
@@ -148,43 +60,36 @@ public:
     {
         m_place = std::move(place);
         m_sibling = framedSibling;
-        m_active = true;
-        m_requests = 0;
-        m_repeats = 0;
-        m_settled.reset();
-        apply();
+        become(FramePlacement::started());
+        m_configured = false;
+        look();
     }
-
-    bool isActive() const { return m_active; }
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
-        const xcb_window_t own = nativeWindow(m_window);
-        if ((!m_active && !m_settled) || !own)
+        const x11::WindowId own = nativeWindow(m_window);
+        if (m_placement.phase() == FramePlacement::Phase::Idle || !own)
             return false;
-        auto* event = static_cast<const xcb_generic_event_t*>(message);
-        xcb_window_t about = 0;
-        switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY:
-            about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
-            m_configured = m_configured || about == own;
+        const x11::Event event = x11::readEvent(message);
+        if (event.window != own)
+            return false;
+        bool aboutPlace = false;
+        switch (event.kind) {
+        case x11::Event::Kind::Configured:
+            m_configured = true;
+            aboutPlace = true;
             break;
-        case XCB_MAP_NOTIFY:
-            about = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+        case x11::Event::Kind::Mapped:
+        case x11::Event::Kind::Reparented:
+            aboutPlace = true;
             break;
-        case XCB_REPARENT_NOTIFY:
-            about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+        case x11::Event::Kind::PropertyChanged:
+            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS");
             break;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (property->atom == atom(x11Connection(), "_NET_FRAME_EXTENTS"))
-                about = property->window;
-            break;
-        }
-        default:
+        case x11::Event::Kind::Other:
             break;
         }
-        if (about == own && !m_queued) {
+        if (aboutPlace && !m_queued) {
             // After Qt has taken the event in, so that its idea of the window
             // is up to date when the place is checked.
             m_queued = true;
@@ -192,7 +97,7 @@ public:
                 this,
                 [this] {
                     m_queued = false;
-                    apply();
+                    look();
                 },
                 Qt::QueuedConnection);
         }
@@ -203,127 +108,61 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Whoever shows a hidden window again places it again.
-        if (watched == &m_window && event->type() == QEvent::Hide &&
-            m_window.isVisible() == false) {
-            m_active = false;
-            m_settled.reset();
-        }
+        if (watched == &m_window && event->type() == QEvent::Hide && !m_window.isVisible())
+            become(FramePlacement());
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    // Limits the requests of one placement, should a window manager keep
-    // moving the window elsewhere without ever answering the same way twice.
-    static constexpr int maxRequests = 8;
+    bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
 
-    void apply()
+    void become(const FramePlacement& placement)
     {
-        if (!m_active && !resizedSincePlaced())
+        m_placement = placement;
+        setProperty("placing", isPlacing());
+    }
+
+    void look()
+    {
+        if (m_placement.phase() == FramePlacement::Phase::Idle)
             return;
-        xcb_connection_t* connection = x11Connection();
-        if (!connection) {
+        if (!x11::available()) {
             // Elsewhere the frame is Qt's, and so is the place.
             m_window.move(m_place(m_window.frameGeometry().size()));
-            m_active = false;
+            become(FramePlacement());
             return;
         }
-        const xcb_window_t window = nativeWindow(m_window);
-        const QRect client = mappedClientRect(connection, window);
-        const std::optional<QMargins> own =
-            window ? frameExtents(connection, window) : std::optional<QMargins>();
-        const bool framed = own.has_value() || (!client.isNull() && !windowManagerRuns(connection));
+        const x11::WindowId window = nativeWindow(m_window);
+        const QRect client = x11::viewableClientRect(window);
+        const std::optional<QMargins> own = x11::frameExtents(window);
+        const bool framed = own.has_value() || (!client.isNull() && !x11::windowManagerRuns());
         const QMargins frame = framed ? own.value_or(QMargins()) : plannedFrame();
-
-        if (client.isNull() && m_window.isVisible())
-            return; // about to be mapped, or minimised: placed once it is on screen
-        if (client.isNull()) {
-            // Hidden: Qt maps it where its geometry says, so the plan goes
-            // there, as near as Qt's pixels come; once it is framed and
-            // mapped it is put right.
-            const qreal ratio = m_window.devicePixelRatioF();
-            const QSize size(qRound(m_window.width() * ratio), qRound(m_window.height() * ratio));
-            const QPoint corner = m_place(size.grownBy(frame)) + QPoint(frame.left(), frame.top());
-            m_window.setGeometry(QRect(
-                QPoint(qRound(corner.x() / ratio), qRound(corner.y() / ratio)), m_window.size()));
+        if (client.isNull() && !m_window.isVisible() && isPlacing()) {
+            planHidden(frame);
             return;
         }
 
-        const QRect outer = client.marginsAdded(frame);
-        const QPoint target = m_place(outer.size());
-        if (!framed) {
-            // Mapped but not framed yet: one request with the planned frame,
-            // then the frame's appearing brings the next.
-            if (m_requests == 0)
-                request(connection, window, target, frame, outer.topLeft());
-            return;
-        }
-        const bool answered = std::exchange(m_configured, false);
-        if (outer.topLeft() == target || m_requests >= maxRequests) {
-            settle(outer);
-        } else if (m_requests == 0) {
-            request(connection, window, target, frame, outer.topLeft());
-        } else if (outer.topLeft() != m_before) {
-            // Moved, but not where asked: the window manager was still
-            // taking the window over (placing it, restoring it from its
-            // icon) and answered an older request, or its own placement.
-            request(connection, window, target, frame, outer.topLeft());
-        } else if (answered && m_repeats >= 1) {
-            // Asked three times over and left where it is: the window manager
-            // has a rule of its own (openbox keeps a tenth of every window a
-            // program places on the screen), and there the window stays.
-            // Once is not enough: KWin answers some requests at once without
-            // a move and carries them out later.
-            settle(outer);
-        } else if (answered) {
-            request(connection, window, target, frame, outer.topLeft());
-        }
+        FramePlacement::Look seen;
+        seen.outer = client.isNull() ? QRect() : client.marginsAdded(frame);
+        seen.framed = framed;
+        seen.configured = std::exchange(m_configured, false);
+        const FramePlacement::Step step =
+            m_placement.next(seen.outer.isNull() ? QPoint() : m_place(seen.outer.size()), seen);
+        become(step.placement);
+        if (step.action == FramePlacement::Action::Request)
+            requestFramePosition(window, step.to, frame);
     }
 
-    // Placed: from now on the window is the user's, but for one thing. A
-    // window manager may give a window its size only after it has been shown
-    // (KWin makes a framed window's client no lower than its frame's borders,
-    // Qt's scaled sizes round either way), and a place worked out from the
-    // size asked for is then wrong by the difference.
-    void settle(const QRect& outer)
+    // Hidden: Qt maps the window where its geometry says, so the plan goes
+    // there, as near as Qt's pixels come; once it is framed and mapped the
+    // placement puts it right.
+    void planHidden(QMargins frame)
     {
-        m_active = false;
-        m_settled = outer;
-    }
-
-    // Whether the window has been resized since it was put in its place:
-    // then it is placed again, by its new size (the windows have a fixed
-    // size, so only the window manager or Qt resizes them, and a resize may
-    // move the corner with it). So it is when the window manager answers an
-    // older request of ours late (KWin does, for a window whose size it had
-    // still to settle). Any other move ends that: the user has taken the
-    // window over.
-    bool resizedSincePlaced()
-    {
-        if (!m_settled)
-            return false;
-        const QRect now = nativeOuterGeometry(m_window);
-        const bool lateAnswer =
-            now.topLeft() == m_lastAsked && now.topLeft() != m_settled->topLeft();
-        if (now.isNull() || (now.size() == m_settled->size() && !lateAnswer)) {
-            if (now.topLeft() != m_settled->topLeft())
-                m_settled.reset();
-            return false;
-        }
-        m_settled.reset();
-        m_active = true;
-        m_requests = 0;
-        m_repeats = 0;
-        return true;
-    }
-
-    void request(xcb_connection_t* connection, xcb_window_t window, QPoint target, QMargins frame,
-                 QPoint now)
-    {
-        m_repeats = m_requests > 0 && now == m_before ? m_repeats + 1 : 0;
-        m_before = now;
-        m_lastAsked = target;
-        ++m_requests;
-        requestFramePosition(connection, window, target, frame);
+        const qreal ratio = m_window.devicePixelRatioF();
+        const QSize size(qRound(m_window.width() * ratio), qRound(m_window.height() * ratio));
+        const QPoint corner = m_place(size.grownBy(frame)) + QPoint(frame.left(), frame.top());
+        m_window.setGeometry(
+            QRect(QPoint(qRound(corner.x() / ratio), qRound(corner.y() / ratio)), m_window.size()));
     }
 
     // The frame a window not yet framed will get: that of a framed window of
@@ -336,14 +175,9 @@ private:
     QWidget& m_window;
     std::function<QPoint(QSize)> m_place;
     const QWidget* m_sibling = nullptr;
-    bool m_active = false;
-    std::optional<QRect> m_settled; // where the placement ended
+    FramePlacement m_placement;
     bool m_queued = false;
-    bool m_configured = false;
-    int m_requests = 0;
-    int m_repeats = 0;  // requests in a row made from the same place
-    QPoint m_before;    // where the frame stood when last asked
-    QPoint m_lastAsked; // where it was last asked to go
+    bool m_configured = false; // a move or resize was reported since the last look
 };
 
 } // namespace
@@ -351,11 +185,8 @@ private:
 QRect nativeScreenGeometry()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    xcb_connection_t* connection = x11Connection();
-    if (connection && QGuiApplication::screens().size() == 1) {
-        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        return {0, 0, root->width_in_pixels, root->height_in_pixels};
-    }
+    if (x11::available() && QGuiApplication::screens().size() == 1)
+        return {QPoint(0, 0), x11::rootSize()};
     if (!screen)
         return {};
     // Qt keeps a screen's corner in the window system's pixels and scales
@@ -375,8 +206,8 @@ QMargins nativeFrameMargins(const QWidget& window)
 {
     if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
         return {};
-    if (xcb_connection_t* connection = x11Connection())
-        return frameExtents(connection, nativeWindow(window)).value_or(QMargins());
+    if (x11::available())
+        return x11::frameExtents(nativeWindow(window)).value_or(QMargins());
     return qtFrameMargins(window);
 }
 
@@ -384,42 +215,23 @@ QRect nativeOuterGeometry(const QWidget& window)
 {
     if (!window.isVisible())
         return {};
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
+    if (!x11::available())
         return window.frameGeometry();
-    const xcb_window_t native = nativeWindow(window);
-    const QRect client = mappedClientRect(connection, native);
+    const x11::WindowId native = nativeWindow(window);
+    const QRect client = x11::viewableClientRect(native);
     if (client.isNull())
         return {};
-    return client.marginsAdded(frameExtents(connection, native).value_or(QMargins()));
+    return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));
 }
 
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling)
 {
-    auto* placement = window.findChild<FramePlacement*>(QLatin1String(FramePlacement::objectName),
-                                                        Qt::FindDirectChildrenOnly);
+    auto* placement = window.findChild<PlacementDriver*>(QLatin1String(PlacementDriver::objectName),
+                                                         Qt::FindDirectChildrenOnly);
     if (!placement)
-        placement = new FramePlacement(window);
+        placement = new PlacementDriver(window);
     placement->start(std::move(place), framedSibling);
-}
-
-bool isBeingPlaced(const QWidget& window)
-{
-    const auto* placement = window.findChild<FramePlacement*>(
-        QLatin1String(FramePlacement::objectName), Qt::FindDirectChildrenOnly);
-    return placement && placement->isActive();
-}
-
-void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft)
-{
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) {
-        window.move(nativeFrameTopLeft);
-        return;
-    }
-    requestFramePosition(connection, nativeWindow(window), nativeFrameTopLeft,
-                         nativeFrameMargins(window));
 }
 
 Qt::WindowFlags toolWindowFlags()

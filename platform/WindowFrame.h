@@ -37,21 +37,12 @@ QRect nativeOuterGeometry(const QWidget& window);
 // the frame's top-left corner, both in the window system's pixels. A hidden
 // window is placed before it is shown, with the frame of `framedSibling` (a
 // shown window of the same kind) as the best guess at its own; a shown one is
-// placed again as the window manager frames, maps or moves it, until it
-// stands there or the window manager has left it at a place of its own for
-// three requests in a row (some keep part of every window on the screen);
-// once more should it be resized, or a late answer move it, before anyone
-// else moves it. Nothing polls: it follows
+// placed again as the window manager frames, maps, moves or resizes it, each
+// step as FramePlacement decides (it also knows when to let a window manager's
+// rule stand, and when the window is the user's). Nothing polls: it follows
 // the window manager's events. A later call replaces an earlier one.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);
-
-// Whether a placement of the window is still waiting for the window manager.
-bool isBeingPlaced(const QWidget& window);
-
-// Asks the window manager to move a shown window's frame to a place, as a
-// drag of its title bar would; stacking and activation stay as they are.
-void moveOuterFrameTo(QWidget& window, QPoint nativeFrameTopLeft);
 
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TAboutBox.h"
 
-#include "Controls.h"
+#include "ControlTable.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Maker.h"
@@ -16,9 +16,64 @@
 
 namespace naksuri {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QSize ClientSize(298, 223);
+
+// The about window's form: the panel holds the picture and the five lines,
+// the OK button stands centred below it.
+const Control AboutBoxControls[] = {
+    {.kind = ControlKind::Panel,
+     .name = "Panel1",
+     .member = into<&TAboutBox::Panel1>,
+     .geometry = {8, 8, 281, 177}},
+    {.kind = ControlKind::Picture,
+     .name = "ProgramIcon",
+     .member = into<&TAboutBox::ProgramIcon>,
+     .parent = "Panel1",
+     .geometry = {24, 16, 32, 32},
+     .picture = programPicture},
+    {.kind = ControlKind::Label,
+     .name = "ProductName",
+     .member = into<&TAboutBox::ProductName>,
+     .parent = "Panel1",
+     .geometry = at(88, 16),
+     .text = u"Naksuri v1.0"_s},
+    {.kind = ControlKind::Label,
+     .name = "Copyright",
+     .member = into<&TAboutBox::Copyright>,
+     .parent = "Panel1",
+     .geometry = at(8, 152),
+     .text = copyrightNotice()},
+    {.kind = ControlKind::WrappedLabel,
+     .name = "Comments",
+     .member = into<&TAboutBox::Comments>,
+     .parent = "Panel1",
+     .geometry = {8, 64, 238, 0},
+     .text = u"Varoitus: Tekij\u00e4 ei vastaa mist\u00e4\u00e4n t\u00e4m\u00e4n ohjelman "
+             u"aiheuttamista suorista tai ep\u00e4suorista ongelmista."_s},
+    {.kind = ControlKind::Button,
+     .name = "OKButton",
+     .member = into<&TAboutBox::OKButton>,
+     .geometry = {111, 196, 75, 25},
+     .text = u"OK"_s,
+     .tabOrder = 1,
+     .click = handler<&TAboutBox::OKButtonClick>},
+    {.kind = ControlKind::Label,
+     .name = "Label1",
+     .member = into<&TAboutBox::Label1>,
+     .parent = "Panel1",
+     .geometry = at(8, 108),
+     .text = u"T\u00e4m\u00e4 ohjelma on ilmaisohjelma."_s},
+    {.kind = ControlKind::Label,
+     .name = "Label2",
+     .member = into<&TAboutBox::Label2>,
+     .parent = "Panel1",
+     .geometry = at(8, 128),
+     .text = makerContact()},
+};
 
 } // namespace
 
@@ -37,44 +92,8 @@ void TAboutBox::createControls()
 {
     if (OKButton)
         return;
-    // A lowered outer and a raised inner bevel of one pixel each: Qt's sunken
-    // box draws exactly that pair.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 281, 177);
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    Panel1->setMidLineWidth(0);
-    Panel1->setFocusPolicy(Qt::NoFocus);
-
-    ProgramIcon = pictureLabel(*Panel1, "ProgramIcon", programPicture(), {24, 16, 32, 32});
-    auto label = [this](const char* name, const QString& text, QPoint topLeft) {
-        return textLabel(*Panel1, name, text, topLeft);
-    };
-    ProductName = label("ProductName", QStringLiteral("Naksuri v1.0"), {88, 16});
-    Copyright = label("Copyright", copyrightNotice(), {8, 152});
-
-    // The disclaimer wraps at word boundaries within its 238 px and then takes
-    // the height of the wrapped lines.
-    Comments = new QLabel(QStringLiteral("Varoitus: Tekij\u00e4 ei vastaa mist\u00e4\u00e4n "
-                                         "t\u00e4m\u00e4n ohjelman aiheuttamista suorista tai "
-                                         "ep\u00e4suorista ongelmista."),
-                          Panel1);
-    Comments->setObjectName(QStringLiteral("Comments"));
-    Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Comments->setWordWrap(true);
-    Comments->setGeometry(8, 64, 238, Comments->heightForWidth(238));
-
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(111, 196, 75, 25);
+    buildControls(*this, AboutBoxControls, &runHandler);
     setDefaultButton(OKButton);
-    connect(OKButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { OKButtonClick(); }); });
-
-    Label1 = label("Label1", QStringLiteral("T\u00e4m\u00e4 ohjelma on ilmaisohjelma."), {8, 108});
-    Label2 = label("Label2", makerContact(), {8, 128});
-
     OKButton->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TPaaLomake.h"
 
-#include "Controls.h"
+#include "ControlTable.h"
 #include "EMCIDeviceError.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
@@ -27,39 +27,85 @@
 
 namespace naksuri {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QSize ClientSize(113, 20);
 
-// The start and stop buttons: while focused, Space or an Enter with no Shift,
-// Ctrl or Alt held clicks them. (An auto-default QPushButton would take Enter
-// with any modifier.)
-class BitmapButton : public QPushButton
-{
-public:
-    explicit BitmapButton(QWidget* parent) : QPushButton(parent) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int key = event->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) {
-            QPushButton::keyPressEvent(event);
-            return;
-        }
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-            click();
-        event->accept();
-    }
+// The main window's form, in stacking order: the label and the speed buttons
+// are drawn beneath the fields, and the stop button lies above the start
+// button.
+const Control MainWindowControls[] = {
+    {.kind = ControlKind::Label,
+     .name = "Label3",
+     .member = into<&TPaaLomake::Label3>,
+     .geometry = {21, 0, 6, 19},
+     .text = u":"_s,
+     .hint = copyrightNotice() + u" Versio 1.0"_s,
+     .font = ControlFont::arialBold(16),
+     .blackText = true},
+    {.kind = ControlKind::SpeedButton,
+     .name = "WavFile",
+     .member = into<&TPaaLomake::WavFile>,
+     .geometry = {72, 0, 20, 20},
+     .hint = u"Valitse \u00e4\u00e4nitiedosto"_s,
+     .picture = glyph<Glyph::Sound>,
+     .click = handler<&TPaaLomake::WavfileClick>},
+    {.kind = ControlKind::SpeedButton,
+     .name = "Help",
+     .member = into<&TPaaLomake::Help>,
+     .geometry = {93, 0, 19, 20},
+     .hint = u"Ohje"_s,
+     .picture = glyph<Glyph::Help>,
+     .click = handler<&TPaaLomake::HelpClick>},
+    {.kind = ControlKind::TimeField,
+     .name = "MaskEdit2",
+     .member = into<&TPaaLomake::MaskEdit2>,
+     .geometry = {27, 0, 22, 24},
+     .text = u"00"_s,
+     .hint = u"Anna sekunnit"_s,
+     .font = ControlFont::system(16),
+     .blackText = true,
+     .tabOrder = 1,
+     .keyDown = handler<&TPaaLomake::MaskEdit2KeyDown>,
+     .keyPress = handler<&TPaaLomake::MaskEdit2KeyPress>},
+    {.kind = ControlKind::TimeField,
+     .name = "MaskEdit1",
+     .member = into<&TPaaLomake::MaskEdit1>,
+     .geometry = {1, 0, 22, 24},
+     .text = u"00"_s,
+     .hint = u"Anna minuutit"_s,
+     .font = ControlFont::system(13),
+     .blackText = true,
+     .tabOrder = 0,
+     .keyDown = handler<&TPaaLomake::MaskEdit1KeyDown>,
+     .keyPress = handler<&TPaaLomake::MaskEdit1KeyPress>},
+    {.kind = ControlKind::BitmapButton,
+     .name = "alkaa",
+     .member = into<&TPaaLomake::alkaa>,
+     .geometry = {52, 0, 19, 20},
+     .hint = u"K\u00e4ynnist\u00e4"_s,
+     .picture = glyph<Glyph::Start>,
+     .tabOrder = 2,
+     .click = handler<&TPaaLomake::AlkaaClick>},
+    {.kind = ControlKind::BitmapButton,
+     .name = "seis",
+     .member = into<&TPaaLomake::seis>,
+     .geometry = {53, 0, 19, 19},
+     .hint = u"Pys\u00e4ytt\u00e4\u00e4"_s,
+     .picture = glyph<Glyph::Stop>,
+     .tabOrder = 3,
+     .click = handler<&TPaaLomake::SeisClick>},
 };
 
 } // namespace
 
 // A fixed-size window with a close box only. It is an ordinary window rather
 // than a utility one so that desktops give the program its one taskbar entry.
-TPaaLomake::TPaaLomake(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TPaaLomake::TPaaLomake(Timer::Clock clock)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PaaLomake"));
     setWindowTitle(QStringLiteral("Naksuri"));
@@ -67,94 +113,30 @@ TPaaLomake::TPaaLomake(QWidget* parent)
     setFixedSize(ClientSize);
     setFont(arialFont(13, true));
     setHint(*this, copyrightNotice());
-    createControls();
+    createControls(std::move(clock));
     FormCreate();
 }
 
 TPaaLomake::~TPaaLomake() = default;
 
-void TPaaLomake::createControls()
+void TPaaLomake::createControls(Timer::Clock clock)
 {
-    Timer1 = new Timer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = new Timer(this, std::move(clock));
+    Timer1->setObjectName(u"Timer1"_s);
     connect(Timer1, &Timer::timeout, this, [this] { runAction([this] { Timer1Timer(); }); });
-
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    MediaPlayer1->setObjectName(u"MediaPlayer1"_s);
 
-    // Created in stacking order: the label and the speed buttons lie beneath
-    // the fields, and the stop button lies above the start button.
-    Label3 = new QLabel(QStringLiteral(":"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(21, 0, 6, 19);
-    Label3->setFont(arialFont(16, true));
-    setBlackText(*Label3);
-    setHint(*Label3, copyrightNotice() + QStringLiteral(" Versio 1.0"));
-
-    auto speedButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(geometry);
-        button->setIcon(glyphNormal(glyph));
-        button->setIconSize(QSize(16, 16));
-        button->setFocusPolicy(Qt::NoFocus);
-        setHint(*button, hint);
-        return button;
-    };
-    WavFile = speedButton("WavFile", Glyph::Sound, {72, 0, 20, 20},
-                          QStringLiteral("Valitse \u00e4\u00e4nitiedosto"));
-    Help = speedButton("Help", Glyph::Help, {93, 0, 19, 20}, QStringLiteral("Ohje"));
-    connect(WavFile, &QToolButton::clicked, this,
-            [this] { runAction([this] { WavfileClick(); }); });
-    connect(Help, &QToolButton::clicked, this, [this] { runAction([this] { HelpClick(); }); });
-
-    auto timeField = [this](const char* name, int left, int pixelHeight, const QString& hint) {
-        auto* edit = new MaskEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(left, 0, 22, 24);
-        edit->setFont(systemFont(pixelHeight));
-        setBlackText(*edit);
-        edit->setFieldText("00");
-        setHint(*edit, hint);
-        return edit;
-    };
-    MaskEdit2 = timeField("MaskEdit2", 27, 16, QStringLiteral("Anna sekunnit"));
-    MaskEdit1 = timeField("MaskEdit1", 1, 13, QStringLiteral("Anna minuutit"));
-    MaskEdit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        runAction([&] { MaskEdit1KeyDown(key, shift); });
-    };
-    MaskEdit2->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        runAction([&] { MaskEdit2KeyDown(key, shift); });
-    };
-    // A key whose handler raised an input error stays out of the field.
-    MaskEdit1->onKeyPress = [this](char key) { return runAction([&] { MaskEdit1KeyPress(key); }); };
-    MaskEdit2->onKeyPress = [this](char key) { return runAction([&] { MaskEdit2KeyPress(key); }); };
-
-    auto bitmapButton = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
-        auto* button = new BitmapButton(this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(geometry);
-        button->setIcon(glyphNormal(glyph));
-        button->setIconSize(QSize(16, 16));
-        setHint(*button, hint);
-        return button;
-    };
-    alkaa =
-        bitmapButton("alkaa", Glyph::Start, {52, 0, 19, 20}, QStringLiteral("K\u00e4ynnist\u00e4"));
-    seis = bitmapButton("seis", Glyph::Stop, {53, 0, 19, 19},
-                        QStringLiteral("Pys\u00e4ytt\u00e4\u00e4"));
-    connect(alkaa, &QPushButton::clicked, this, [this] { runAction([this] { AlkaaClick(); }); });
-    connect(seis, &QPushButton::clicked, this, [this] { runAction([this] { SeisClick(); }); });
-
-    setTabOrder(MaskEdit1, MaskEdit2);
-    setTabOrder(MaskEdit2, alkaa);
-    setTabOrder(alkaa, seis);
+    // Every handler through runAction: an input error's field is entered
+    // afresh once its box is closed.
+    buildControls(*this, MainWindowControls,
+                  [this](const std::function<void()>& handler) { return runAction(handler); });
     // Entered with its text selected when the window first becomes active.
     MaskEdit1->enter();
 
-    OpenDialog1.setDefaultExt(QStringLiteral("wav"));
-    OpenDialog1.setFileName(QStringLiteral("*.wav"));
-    OpenDialog1.setFilter(QStringLiteral("Sound  (*.wav)|*.wav"));
+    OpenDialog1.setDefaultExt(u"wav"_s);
+    OpenDialog1.setFileName(u"*.wav"_s);
+    OpenDialog1.setFilter(u"Sound  (*.wav)|*.wav"_s);
 }
 
 void TPaaLomake::FormCreate()
@@ -162,6 +144,8 @@ void TPaaLomake::FormCreate()
     m_run.setAaniValittu(false);
     seis->hide();
     alkaa->show();
+    // Hints come up once the mouse has rested 300 ms, in every window alike.
+    setHintDelay(300);
 }
 
 void TPaaLomake::AlkaaClick()

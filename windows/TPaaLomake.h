@@ -4,6 +4,7 @@
 #include "CountdownRun.h"
 #include "MainWindowOperations.h"
 #include "OpenDialog.h"
+#include "Timer.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,7 +17,6 @@ namespace naksuri {
 
 class MaskEdit;
 class MediaPlayer;
-class Timer;
 class Tohjet;
 
 // The main window: two time fields, the start, stop, sound and help buttons,
@@ -27,7 +27,8 @@ class TPaaLomake : public QWidget, private MainWindowOperations
     Q_OBJECT
 
 public:
-    explicit TPaaLomake(QWidget* parent = nullptr);
+    // The one-second tick runs on `clock`.
+    explicit TPaaLomake(Timer::Clock clock);
     ~TPaaLomake() override;
 
     // The help window that the help button and F1 open.
@@ -78,7 +79,7 @@ private:
 
     bool runAction(const std::function<void()>& handler);
     MaskEdit* field(TimeField which) const;
-    void createControls();
+    void createControls(Timer::Clock clock);
 
     CountdownRun m_run{*this};
     Tohjet* m_ohjet = nullptr;

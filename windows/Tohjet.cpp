@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Tohjet.h"
 
-#include "Controls.h"
+#include "ControlTable.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
@@ -19,28 +19,112 @@
 
 namespace naksuri {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QSize ClientSize(173, 135);
 
-// The label fonts, bold Arial by character height: the lines beside the
-// pictures, the sample's colon, the unit line under the sample, and the Esc line.
-QFont pictureLineFont()
-{
-    return arialFont(12, true);
-}
-QFont colonFont()
-{
-    return arialFont(21, true);
-}
-QFont unitLineFont()
-{
-    return arialFont(13, true);
-}
-QFont escLineFont()
-{
-    return arialFont(11, true);
-}
+// The label fonts: the lines beside the pictures, the sample's colon, the unit
+// line under the sample, and the Esc line.
+constexpr ControlFont PictureLineFont = ControlFont::arialBold(12);
+constexpr ControlFont ColonFont = ControlFont::arialBold(21);
+constexpr ControlFont UnitLineFont = ControlFont::arialBold(13);
+constexpr ControlFont EscLineFont = ControlFont::arialBold(11);
+
+// The help window's form. An image shows its 32x16 bitmap cut off at the
+// image's own size: the normal half and one column of the greyed half. The
+// sample fields, the colon between them and the unit line under them show the
+// time display at 59:59.
+const Control HelpWindowControls[] = {
+    {.kind = ControlKind::Picture,
+     .name = "Image1",
+     .member = into<&Tohjet::Image1>,
+     .geometry = {8, 8, 17, 16},
+     .hint = u"Voit k\u00e4ynnist\u00e4\u00e4 kellon t\u00e4st\u00e4. Muista ett\u00e4 "
+             u"numerot eiv\u00e4t saa olla nollia. Eik\u00e4 suurempia kuin 59."_s,
+     .picture = wholeGlyph<Glyph::Start>},
+    {.kind = ControlKind::Picture,
+     .name = "Image2",
+     .member = into<&Tohjet::Image2>,
+     .geometry = {8, 32, 17, 16},
+     .hint = u"Voit pys\u00e4ytt\u00e4\u00e4 kellon ja nollata sen."_s,
+     .picture = wholeGlyph<Glyph::Stop>},
+    {.kind = ControlKind::Picture,
+     .name = "Image3",
+     .member = into<&Tohjet::Image3>,
+     .geometry = {8, 56, 17, 17},
+     .hint = u"Voit valita \u00e4\u00e4nitiedoston(Wav) joka soi kun kello on nolla."_s,
+     .picture = wholeGlyph<Glyph::Sound>},
+    {.kind = ControlKind::Label,
+     .name = "Label1",
+     .member = into<&Tohjet::Label1>,
+     .geometry = at(32, 8),
+     .text = u"K\u00e4ynnist\u00e4\u00e4 kellon"_s,
+     .font = PictureLineFont},
+    {.kind = ControlKind::Label,
+     .name = "Label2",
+     .member = into<&Tohjet::Label2>,
+     .geometry = at(32, 32),
+     .text = u"Pys\u00e4ytt\u00e4\u00e4 kellon"_s,
+     .font = PictureLineFont},
+    {.kind = ControlKind::Label,
+     .name = "Label3",
+     .member = into<&Tohjet::Label3>,
+     .geometry = at(32, 56),
+     .text = u"Voit valita \u00e4\u00e4nitiedoston"_s,
+     .font = PictureLineFont},
+    {.kind = ControlKind::SampleField,
+     .name = "MaskEdit1",
+     .member = into<&Tohjet::MaskEdit1>,
+     .geometry = {8, 96, 25, 21},
+     .text = u"59"_s,
+     .hint = u"Anna minuutit"_s,
+     .tabOrder = 0},
+    {.kind = ControlKind::SampleField,
+     .name = "MaskEdit2",
+     .member = into<&Tohjet::MaskEdit2>,
+     .geometry = {40, 96, 25, 21},
+     .text = u"59"_s,
+     .hint = u"Anna sekunnit"_s,
+     .tabOrder = 1},
+    {.kind = ControlKind::Label,
+     .name = "Label4",
+     .member = into<&Tohjet::Label4>,
+     .geometry = at(32, 93),
+     .text = u":"_s,
+     .hint = copyrightNotice(),
+     .font = ColonFont,
+     .blackText = true},
+    {.kind = ControlKind::Button,
+     .name = "BitBtn1",
+     .member = into<&Tohjet::BitBtn1>,
+     .geometry = {120, 80, 50, 23},
+     .text = u"OK"_s,
+     .picture = okPicture,
+     .tabOrder = 2,
+     .click = handler<&Tohjet::BitBtn1Click>},
+    {.kind = ControlKind::Label,
+     .name = "Label6",
+     .member = into<&Tohjet::Label6>,
+     .geometry = at(8, 116),
+     .text = u"min :  s"_s,
+     .font = UnitLineFont},
+    {.kind = ControlKind::Label,
+     .name = "Label9",
+     .member = into<&Tohjet::Label9>,
+     .geometry = at(32, 80),
+     .text = u"ESC Nollaa "_s,
+     .hint = u"Escape (ESC) nollaa kellon kun se on pys\u00e4htynyt."_s,
+     .font = EscLineFont},
+    {.kind = ControlKind::Button,
+     .name = "Button1",
+     .member = into<&Tohjet::Button1>,
+     .geometry = {120, 104, 49, 25},
+     .text = u"Tietoja"_s,
+     .tabOrder = 3,
+     .click = handler<&Tohjet::Button1Click>},
+};
 
 } // namespace
 
@@ -59,75 +143,10 @@ void Tohjet::createControls()
 {
     if (BitBtn1)
         return;
-    // An image shows its 32x16 bitmap cut off at the image's own size: the
-    // normal half and one column of the greyed half.
-    auto image = [this](const char* name, Glyph glyph, QRect geometry, const QString& hint) {
-        QLabel* created = pictureLabel(*this, name, glyphBitmap(glyph), geometry);
-        setHint(*created, hint);
-        return created;
-    };
-    auto label = [this](const char* name, const QString& text, const QFont& font, QPoint topLeft) {
-        return textLabel(*this, name, text, topLeft, &font);
-    };
-    auto sampleField = [this](const char* name, QRect geometry, const QString& hint) {
-        // Read-only, yet with a caret and selection like any edit field.
-        auto* created = new ReadOnlyEdit(QStringLiteral("59"), this);
-        created->setObjectName(QLatin1String(name));
-        created->setGeometry(geometry);
-        takesEnter(created);
-        setHint(*created, hint);
-        return created;
-    };
-
-    Image1 = image("Image1", Glyph::Start, {8, 8, 17, 16},
-                   QStringLiteral("Voit k\u00e4ynnist\u00e4\u00e4 kellon t\u00e4st\u00e4. Muista "
-                                  "ett\u00e4 numerot eiv\u00e4t saa olla nollia. Eik\u00e4 "
-                                  "suurempia kuin 59."));
-    Image2 = image("Image2", Glyph::Stop, {8, 32, 17, 16},
-                   QStringLiteral("Voit pys\u00e4ytt\u00e4\u00e4 kellon ja nollata sen."));
-    Image3 = image("Image3", Glyph::Sound, {8, 56, 17, 17},
-                   QStringLiteral("Voit valita \u00e4\u00e4nitiedoston(Wav) joka soi kun kello "
-                                  "on nolla."));
-    Label1 = label("Label1", QStringLiteral("K\u00e4ynnist\u00e4\u00e4 kellon"), pictureLineFont(),
-                   {32, 8});
-    Label2 = label("Label2", QStringLiteral("Pys\u00e4ytt\u00e4\u00e4 kellon"), pictureLineFont(),
-                   {32, 32});
-    Label3 = label("Label3", QStringLiteral("Voit valita \u00e4\u00e4nitiedoston"),
-                   pictureLineFont(), {32, 56});
-    MaskEdit1 = sampleField("MaskEdit1", {8, 96, 25, 21}, QStringLiteral("Anna minuutit"));
-    MaskEdit2 = sampleField("MaskEdit2", {40, 96, 25, 21}, QStringLiteral("Anna sekunnit"));
-    Label4 = label("Label4", QStringLiteral(":"), colonFont(), {32, 93});
-    setBlackText(*Label4);
-    setHint(*Label4, copyrightNotice());
-
-    BitBtn1 = new QPushButton(QIcon(okPicture()), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIconSize(QSize(18, 18));
-    BitBtn1->setGeometry(120, 80, 50, 23);
+    buildControls(*this, HelpWindowControls, &runHandler);
     setDefaultButton(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { runHandler([this] { BitBtn1Click(); }); });
-
-    Label6 = label("Label6", QStringLiteral("min :  s"), unitLineFont(), {8, 116});
-    Label9 = label("Label9", QStringLiteral("ESC Nollaa "), escLineFont(), {32, 80});
-    setHint(*Label9, QStringLiteral("Escape (ESC) nollaa kellon kun se on pys\u00e4htynyt."));
-
-    Button1 = new QPushButton(QStringLiteral("Tietoja"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(120, 104, 49, 25);
-    takesEnter(Button1);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button1Click(); }); });
-
-    // Labels and images are painted beneath the fields and buttons, whatever
-    // their creation order (the colon and the unit line touch the fields).
-    for (QWidget* windowed : {static_cast<QWidget*>(MaskEdit1), static_cast<QWidget*>(MaskEdit2),
-                              static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(Button1)})
-        windowed->raise();
-
-    setTabOrder(MaskEdit1, MaskEdit2);
-    setTabOrder(MaskEdit2, BitBtn1);
-    setTabOrder(BitBtn1, Button1);
+    for (QWidget* control : std::initializer_list<QWidget*>{MaskEdit1, MaskEdit2, Button1})
+        takesEnter(control);
     MaskEdit1->setFocus(Qt::OtherFocusReason);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using CountdownRunTest = RunFixture;
 
-TEST_F(CountdownRunTest, startNormalisesBothFieldsAndRuns)
+TEST_F(CountdownRunTest, StartNormalisesBothFieldsAndRuns)
 {
     startWith("5 ", "  ");
 
@@ -24,7 +24,7 @@ TEST_F(CountdownRunTest, startNormalisesBothFieldsAndRuns)
     EXPECT_EQ(run.AlkuSekunnit(), "  ");
 }
 
-TEST_F(CountdownRunTest, stopPutsBackTheTextsAsReadAndReentersMinutes)
+TEST_F(CountdownRunTest, StopPutsBackTheTextsAsReadAndReentersMinutes)
 {
     startWith("5 ", "  ");
     run.tick();
@@ -36,7 +36,7 @@ TEST_F(CountdownRunTest, stopPutsBackTheTextsAsReadAndReentersMinutes)
     EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
 }
 
-TEST_F(CountdownRunTest, stopBeforeAnyStartBlanksBothFields)
+TEST_F(CountdownRunTest, StopBeforeAnyStartBlanksBothFields)
 {
     run.stop();
 
@@ -69,7 +69,7 @@ class StartErrorTest : public testing::TestWithParam<StartErrorRow>
 {
 };
 
-TEST_P(StartErrorTest, endsTheStartAndKeepsWhatWasAssigned)
+TEST_P(StartErrorTest, EndsTheStartAndKeepsWhatWasAssigned)
 {
     const StartErrorRow& row = GetParam();
     FakeMainWindow window;
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Start, StartErrorTest,
                                                        TimeField::Minutes}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(CountdownRunTest, startWhileRunningRereadsTheRunningTime)
+TEST_F(CountdownRunTest, StartWhileRunningRereadsTheRunningTime)
 {
     startWith("02", "31");
     run.tick();
@@ -141,7 +141,7 @@ TEST_F(CountdownRunTest, startWhileRunningRereadsTheRunningTime)
     EXPECT_EQ(window.shown.fields, (Fields{"02", "30"}));
 }
 
-TEST_F(CountdownRunTest, failedStartWhileRunningCountsOnWithTheNewMinutes)
+TEST_F(CountdownRunTest, FailedStartWhileRunningCountsOnWithTheNewMinutes)
 {
     startWith("05", "30");
     run.tick();
@@ -154,7 +154,7 @@ TEST_F(CountdownRunTest, failedStartWhileRunningCountsOnWithTheNewMinutes)
     EXPECT_EQ(window.periodStarts, 1);
 }
 
-TEST_F(CountdownRunTest, tickBelowZeroSecondsBorrowsAMinute)
+TEST_F(CountdownRunTest, TickBelowZeroSecondsBorrowsAMinute)
 {
     startWith("01", "00");
 
@@ -165,7 +165,7 @@ TEST_F(CountdownRunTest, tickBelowZeroSecondsBorrowsAMinute)
     EXPECT_EQ(run.Sekunnit(), 59);
 }
 
-TEST_F(CountdownRunTest, expiryStopsAndPlaysOnlyAChosenSound)
+TEST_F(CountdownRunTest, ExpiryStopsAndPlaysOnlyAChosenSound)
 {
     for (const bool soundChosen : {false, true}) {
         SCOPED_TRACE(soundChosen ? "sound chosen" : "no sound chosen");
@@ -184,7 +184,7 @@ TEST_F(CountdownRunTest, expiryStopsAndPlaysOnlyAChosenSound)
 
 // Edits during a countdown can leave no time to count; the next tick expires
 // then instead of counting into negative seconds.
-TEST_F(CountdownRunTest, nothingLeftToCountExpiresOnTheNextTick)
+TEST_F(CountdownRunTest, NothingLeftToCountExpiresOnTheNextTick)
 {
     struct Row
     {
@@ -227,7 +227,7 @@ TEST_F(CountdownRunTest, nothingLeftToCountExpiresOnTheNextTick)
     }
 }
 
-TEST_F(CountdownRunTest, failingAlarmRestoresTheWindowBeforeThePlayFailureGoesOn)
+TEST_F(CountdownRunTest, FailingAlarmRestoresTheWindowBeforeThePlayFailureGoesOn)
 {
     window.playFailure = "device gone";
     run.setAaniValittu(true);
@@ -266,7 +266,7 @@ std::string twoDigits(int value)
 
 // Every tick takes exactly one second off the shown time, and the timer stops
 // on the tick that reaches 00:00, not one earlier or later.
-TEST_P(ExpiryTickTest, expiresOnTickSixtyTimesMinutesPlusSeconds)
+TEST_P(ExpiryTickTest, ExpiresOnTickSixtyTimesMinutesPlusSeconds)
 {
     const auto [minutes, seconds] = GetParam();
     FakeMainWindow window;

@@ -33,7 +33,7 @@ class FieldReadingTest : public testing::TestWithParam<ReadingRow>
 {
 };
 
-TEST_P(FieldReadingTest, givesCountAndNormalisedText)
+TEST_P(FieldReadingTest, GivesCountAndNormalisedText)
 {
     const ReadingRow& row = GetParam();
     const FieldReading reading = LueKentta(row.text);
@@ -101,7 +101,7 @@ class DisplayTextTest : public testing::TestWithParam<DisplayRow>
 {
 };
 
-TEST_P(DisplayTextTest, isDecimalWithZeroBelowTen)
+TEST_P(DisplayTextTest, IsDecimalWithZeroBelowTen)
 {
     const DisplayRow& row = GetParam();
     EXPECT_EQ(NayttoTeksti(row.count), row.display);
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, DisplayTextTest,
                                          DisplayRow{"mostNegative", INT_MIN, "0-2147483648", "0-"}),
                          rowName<DisplayRow>);
 
-TEST(ShownFieldText, keepsTwoCharactersAndFillsWithBlanks)
+TEST(ShownFieldText, KeepsTwoCharactersAndFillsWithBlanks)
 {
     struct Row
     {
@@ -142,7 +142,7 @@ TEST(ShownFieldText, keepsTwoCharactersAndFillsWithBlanks)
     }
 }
 
-TEST(SavedStartText, keepsTextAsReadUpToFiveCharacters)
+TEST(SavedStartText, KeepsTextAsReadUpToFiveCharacters)
 {
     struct Row
     {

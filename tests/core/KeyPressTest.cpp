@@ -36,7 +36,7 @@ class RefusedKeyTest : public testing::TestWithParam<RefusedRow>
 
 // The key stays out of the field; the field is entered afresh before the box,
 // so its whole text is selected when the box is closed.
-TEST_P(RefusedKeyTest, reentersTheFieldAndShowsTheBox)
+TEST_P(RefusedKeyTest, ReentersTheFieldAndShowsTheBox)
 {
     for (const TimeField field : {TimeField::Minutes, TimeField::Seconds}) {
         SCOPED_TRACE(testing::PrintToString(field));
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, RefusedKeyTest,
                                          RefusedRow{"nul", '\0'}, RefusedRow{"highByte", '\xE4'}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(KeyPressTest, digitsAndBackspaceOnlyShowStartDuringACountdown)
+TEST_F(KeyPressTest, DigitsAndBackspaceOnlyShowStartDuringACountdown)
 {
     startWith("03", "00");
     for (const char key : {'0', '5', '9', keys::Backspace}) {
@@ -81,7 +81,7 @@ TEST_F(KeyPressTest, digitsAndBackspaceOnlyShowStartDuringACountdown)
     EXPECT_EQ(run.Minuutit(), 3);
 }
 
-TEST_F(KeyPressTest, enterInMinutesTakesTheCountCappedAndMovesOn)
+TEST_F(KeyPressTest, EnterInMinutesTakesTheCountCappedAndMovesOn)
 {
     struct Row
     {
@@ -111,7 +111,7 @@ TEST_F(KeyPressTest, enterInMinutesTakesTheCountCappedAndMovesOn)
     }
 }
 
-TEST_F(KeyPressTest, enterInMinutesDuringACountdownGoesOnFromTheNewMinutes)
+TEST_F(KeyPressTest, EnterInMinutesDuringACountdownGoesOnFromTheNewMinutes)
 {
     startWith("03", "21");
     run.tick(); // 3:20
@@ -128,7 +128,7 @@ TEST_F(KeyPressTest, enterInMinutesDuringACountdownGoesOnFromTheNewMinutes)
     EXPECT_EQ(window.shown.fields, (Fields{"03", "21"}));
 }
 
-TEST_F(KeyPressTest, escInMinutesZeroesBothFieldsOnlyWhileStopped)
+TEST_F(KeyPressTest, EscInMinutesZeroesBothFieldsOnlyWhileStopped)
 {
     window.setFields("12", "34");
     run.minutesKeyPress(keys::Escape);
@@ -144,7 +144,7 @@ TEST_F(KeyPressTest, escInMinutesZeroesBothFieldsOnlyWhileStopped)
     EXPECT_EQ(window.enteredAfresh, std::nullopt);
 }
 
-TEST_F(KeyPressTest, enterInSecondsWithBothLiterallyZeroSaysEi)
+TEST_F(KeyPressTest, EnterInSecondsWithBothLiterallyZeroSaysEi)
 {
     window.shown.focus = TimeField::Seconds;
 
@@ -156,7 +156,7 @@ TEST_F(KeyPressTest, enterInSecondsWithBothLiterallyZeroSaysEi)
     EXPECT_EQ(run.AlkuMinuutit(), "");
 }
 
-TEST_F(KeyPressTest, enterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
+TEST_F(KeyPressTest, EnterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
 {
     window.setFields("00", "  ");
     window.shown.focus = TimeField::Seconds;
@@ -169,7 +169,7 @@ TEST_F(KeyPressTest, enterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
     EXPECT_EQ(run.AlkuSekunnit(), "  ");
 }
 
-TEST_F(KeyPressTest, enterInSecondsFocusesMinutesThenStarts)
+TEST_F(KeyPressTest, EnterInSecondsFocusesMinutesThenStarts)
 {
     window.setFields("3 ", "30");
     window.shown.focus = TimeField::Seconds;
@@ -186,7 +186,7 @@ TEST_F(KeyPressTest, enterInSecondsFocusesMinutesThenStarts)
               (Box{boxText::SecondsOver59, TimeField::Seconds}));
 }
 
-TEST_F(KeyPressTest, escInSecondsStopsAndPutsBackTheStartingTime)
+TEST_F(KeyPressTest, EscInSecondsStopsAndPutsBackTheStartingTime)
 {
     startWith("3 ", "30");
     run.tick();

@@ -17,7 +17,7 @@
 using naksuri::ErrorBox;
 using naksuri::runHandler;
 
-class TestErrorBox : public QObject
+class tst_ErrorBox : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void stayOnTopWindowsAreLoweredWhileOpen();
 };
 
-void TestErrorBox::fullStopRule_data()
+void tst_ErrorBox::fullStopRule_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("shown");
@@ -58,14 +58,14 @@ void TestErrorBox::fullStopRule_data()
     QTest::newRow("only a full stop") << QByteArray(".") << QStringLiteral(".");
 }
 
-void TestErrorBox::fullStopRule()
+void tst_ErrorBox::fullStopRule()
 {
     QFETCH(QByteArray, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorBox::textFor(std::string_view(message.constData(), message.size())), shown);
 }
 
-void TestErrorBox::boxLooksAsRequired()
+void tst_ErrorBox::boxLooksAsRequired()
 {
     QString titleOnScreen;
     bool aboveOnScreen = true;
@@ -92,7 +92,7 @@ void TestErrorBox::boxLooksAsRequired()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-void TestErrorBox::stepRunsOnceAfterItsOwnBox()
+void tst_ErrorBox::stepRunsOnceAfterItsOwnBox()
 {
     int runs = 0;
     bool boxWasClosed = false;
@@ -114,7 +114,7 @@ void TestErrorBox::stepRunsOnceAfterItsOwnBox()
     QCOMPARE(runs, 1);
 }
 
-void TestErrorBox::runHandlerShowsWhatEscapes_data()
+void tst_ErrorBox::runHandlerShowsWhatEscapes_data()
 {
     QTest::addColumn<std::function<void()>>("failure");
     QTest::addColumn<QString>("shown");
@@ -129,7 +129,7 @@ void TestErrorBox::runHandlerShowsWhatEscapes_data()
         << std::function<void()>([] { throw 42; }) << QStringLiteral("Tuntematon virhe.");
 }
 
-void TestErrorBox::runHandlerShowsWhatEscapes()
+void tst_ErrorBox::runHandlerShowsWhatEscapes()
 {
     QFETCH(std::function<void()>, failure);
     QFETCH(QString, shown);
@@ -152,7 +152,7 @@ void TestErrorBox::runHandlerShowsWhatEscapes()
     QCOMPARE(boxes.count(), 1);
 }
 
-void TestErrorBox::timersKeepRunningWhileOpen()
+void tst_ErrorBox::timersKeepRunningWhileOpen()
 {
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -169,7 +169,7 @@ void TestErrorBox::timersKeepRunningWhileOpen()
     QVERIFY(ticksWhileOpen >= 3);
 }
 
-void TestErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
+void tst_ErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
 {
     int stepsRun = 0;
     bool nestedRanToEnd = true;
@@ -209,7 +209,7 @@ void TestErrorBox::failureWhileOpenGetsItsOwnBoxAfterwards()
     QCOMPARE(stepsRun, 1);
 }
 
-void TestErrorBox::stayOnTopWindowsAreLoweredWhileOpen()
+void tst_ErrorBox::stayOnTopWindowsAreLoweredWhileOpen()
 {
     auto onTop = std::make_unique<QWidget>(nullptr, Qt::Tool);
     onTop->setWindowTitle(QStringLiteral("onTop"));
@@ -244,5 +244,5 @@ void TestErrorBox::stayOnTopWindowsAreLoweredWhileOpen()
     QTRY_VERIFY(onTop->isActiveWindow()); // the window that was active is active again
 }
 
-QTEST_MAIN(TestErrorBox)
+QTEST_MAIN(tst_ErrorBox)
 #include "tst_errorbox.moc"

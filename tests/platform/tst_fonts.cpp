@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QTest>
 
-class TestFonts : public QObject
+class tst_Fonts : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void resolvesToTheInstalledFamily();
 };
 
-void TestFonts::resolvesToTheInstalledFamily_data()
+void tst_Fonts::resolvesToTheInstalledFamily_data()
 {
     QTest::addColumn<QFont>("font");
     QTest::addColumn<QString>("family");
@@ -33,7 +33,7 @@ void TestFonts::resolvesToTheInstalledFamily_data()
         << naksuri::uiFont(0, false) << ui << 1 << false;
 }
 
-void TestFonts::resolvesToTheInstalledFamily()
+void tst_Fonts::resolvesToTheInstalledFamily()
 {
     QFETCH(QFont, font);
     QFETCH(QString, family);
@@ -46,5 +46,5 @@ void TestFonts::resolvesToTheInstalledFamily()
     QCOMPARE(resolved.bold(), bold);
 }
 
-QTEST_MAIN(TestFonts)
+QTEST_MAIN(tst_Fonts)
 #include "tst_fonts.moc"

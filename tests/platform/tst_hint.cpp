@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <memory>
 
-class TestHint : public QObject
+class tst_Hint : public QObject
 {
     Q_OBJECT
 
@@ -23,13 +23,13 @@ private slots:
     void restingMouseShowsTheHintAndMovesOn();
 };
 
-void TestHint::initTestCase()
+void tst_Hint::initTestCase()
 {
     naksuri::installHintTimings(*qApp);
     naksuri::installHintTimings(*qApp); // twice is harmless
 }
 
-void TestHint::cleanup()
+void tst_Hint::cleanup()
 {
     QToolTip::hideText();
     naksuri::setHintDelay(500);
@@ -37,19 +37,17 @@ void TestHint::cleanup()
     verifyNoWindowLeft();
 }
 
-void TestHint::wakeUpDelays()
+void tst_Hint::wakeUpDelays()
 {
     QToolButton button;
     const auto wakeUp = [&] {
         return button.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, &button);
     };
-    QCOMPARE(naksuri::hintDelay(), 500);
     QCOMPARE(wakeUp(), 500);
     naksuri::setHintDelay(300);
-    QCOMPARE(naksuri::hintDelay(), 300);
     QCOMPARE(wakeUp(), 300);
     naksuri::setHintDelay(-5);
-    QCOMPARE(naksuri::hintDelay(), 0);
+    QCOMPARE(wakeUp(), 0);
     naksuri::setHintDelay(300);
 
     // While a hint is on screen the next one comes quickly; Qt's own quick window (a fixed
@@ -63,7 +61,7 @@ void TestHint::wakeUpDelays()
     QCOMPARE(button.style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay, nullptr, &button), 0);
 }
 
-void TestHint::hintIsAlsoTheAccessibleName()
+void tst_Hint::hintIsAlsoTheAccessibleName()
 {
     QWidget window;
     QToolButton button(&window);
@@ -89,7 +87,7 @@ void TestHint::hintIsAlsoTheAccessibleName()
     }
 }
 
-void TestHint::restingMouseShowsTheHintAndMovesOn()
+void tst_Hint::restingMouseShowsTheHintAndMovesOn()
 {
     naksuri::setHintDelay(300);
     auto window = std::make_unique<QWidget>(nullptr, Qt::Tool);
@@ -111,5 +109,5 @@ void TestHint::restingMouseShowsTheHintAndMovesOn()
     QVERIFY(QToolTip::isVisible());
 }
 
-QTEST_MAIN(TestHint)
+QTEST_MAIN(tst_Hint)
 #include "tst_hint.moc"

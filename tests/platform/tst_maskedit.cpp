@@ -41,7 +41,7 @@ QString qs(const std::string& text)
 
 } // namespace
 
-class TestMaskEdit : public QObject
+class tst_MaskEdit : public QObject
 {
     Q_OBJECT
 
@@ -84,12 +84,12 @@ private:
     QList<int> m_keyDown; // what reached onKeyDown
 };
 
-void TestMaskEdit::initTestCase()
+void tst_MaskEdit::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Naksuri"));
 }
 
-void TestMaskEdit::init()
+void tst_MaskEdit::init()
 {
     // A dialog with a default button: Enter in a field must not reach it.
     m_window = std::make_unique<QDialog>();
@@ -116,13 +116,13 @@ void TestMaskEdit::init()
     enterByKeyboard(*m_field);
 }
 
-void TestMaskEdit::cleanup()
+void tst_MaskEdit::cleanup()
 {
     m_window.reset();
     verifyNoWindowLeft();
 }
 
-void TestMaskEdit::activateAnother(QWidget& other)
+void tst_MaskEdit::activateAnother(QWidget& other)
 {
     other.resize(100, 50);
     other.show();
@@ -130,7 +130,7 @@ void TestMaskEdit::activateAnother(QWidget& other)
     QTRY_COMPARE(QApplication::activeWindow(), &other);
 }
 
-void TestMaskEdit::enterByKeyboard(MaskEdit& field)
+void tst_MaskEdit::enterByKeyboard(MaskEdit& field)
 {
     MaskEdit& other = &field == m_field ? *m_other : *m_field;
     other.setFocus(Qt::TabFocusReason);
@@ -138,7 +138,7 @@ void TestMaskEdit::enterByKeyboard(MaskEdit& field)
     QTRY_VERIFY(field.hasFocus());
 }
 
-void TestMaskEdit::keySequences_data()
+void tst_MaskEdit::keySequences_data()
 {
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("text");
@@ -219,7 +219,7 @@ void TestMaskEdit::keySequences_data()
         << keys << "+ " << QByteArray();
 }
 
-void TestMaskEdit::keySequences()
+void tst_MaskEdit::keySequences()
 {
     QFETCH(QTestEventList, keys);
     QFETCH(QString, text);
@@ -232,7 +232,7 @@ void TestMaskEdit::keySequences()
     QCOMPARE(m_typed, typed);
 }
 
-void TestMaskEdit::stagesRunInOrder()
+void tst_MaskEdit::stagesRunInOrder()
 {
     QStringList trace;
     m_field->onKeyDown = [&](int key, Qt::KeyboardModifiers) {
@@ -257,7 +257,7 @@ void TestMaskEdit::stagesRunInOrder()
     QCOMPARE(qs(m_field->fieldText()), QStringLiteral("17"));
 }
 
-void TestMaskEdit::charactersOutsideLatin1ArriveAsNonDigits()
+void tst_MaskEdit::charactersOutsideLatin1ArriveAsNonDigits()
 {
     for (const QString& text : {QStringLiteral("\u20ac"), QStringLiteral("\u0663")}) {
         QKeyEvent press(QEvent::KeyPress, int(text.front().unicode()), Qt::NoModifier, text);
@@ -267,7 +267,7 @@ void TestMaskEdit::charactersOutsideLatin1ArriveAsNonDigits()
     QCOMPARE(qs(m_field->fieldText()), QStringLiteral("12"));
 }
 
-void TestMaskEdit::refusedCharacterIsNotTaken_data()
+void tst_MaskEdit::refusedCharacterIsNotTaken_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<char>("refused");
@@ -281,7 +281,7 @@ void TestMaskEdit::refusedCharacterIsNotTaken_data()
         << int(Qt::Key_Backspace) << '\b' << QStringLiteral("  ");
 }
 
-void TestMaskEdit::refusedCharacterIsNotTaken()
+void tst_MaskEdit::refusedCharacterIsNotTaken()
 {
     QFETCH(int, key);
     QFETCH(char, refused);
@@ -310,7 +310,7 @@ void TestMaskEdit::refusedCharacterIsNotTaken()
     QCOMPARE(qs(m_field->fieldText()), text);
 }
 
-void TestMaskEdit::failedKeyDownEndsTheKey()
+void tst_MaskEdit::failedKeyDownEndsTheKey()
 {
     m_field->onKeyDown = [](int, Qt::KeyboardModifiers) { throw naksuri::Exception("ohje"); };
     ModalBox boxes;
@@ -320,7 +320,7 @@ void TestMaskEdit::failedKeyDownEndsTheKey()
     QCOMPARE(m_typed, QByteArray());
 }
 
-void TestMaskEdit::keysStayInTheField()
+void tst_MaskEdit::keysStayInTheField()
 {
     KeyCounter windowKeys;
     m_window->installEventFilter(&windowKeys);
@@ -341,7 +341,7 @@ void TestMaskEdit::keysStayInTheField()
     QVERIFY(m_window->isVisible()); // Esc did not close the dialog either
 }
 
-void TestMaskEdit::tabMovesFocusAndSelectsTheNextField()
+void tst_MaskEdit::tabMovesFocusAndSelectsTheNextField()
 {
     QTest::keyClick(m_field, Qt::Key_Tab);
     QTRY_VERIFY(m_other->hasFocus());
@@ -353,7 +353,7 @@ void TestMaskEdit::tabMovesFocusAndSelectsTheNextField()
     QCOMPARE(m_keyDown, QList<int>());
 }
 
-void TestMaskEdit::focusEntry_data()
+void tst_MaskEdit::focusEntry_data()
 {
     QTest::addColumn<Qt::FocusReason>("reason");
     QTest::addColumn<bool>("selectsAll");
@@ -365,7 +365,7 @@ void TestMaskEdit::focusEntry_data()
     QTest::newRow("mouse") << Qt::MouseFocusReason << false;
 }
 
-void TestMaskEdit::focusEntry()
+void tst_MaskEdit::focusEntry()
 {
     QFETCH(Qt::FocusReason, reason);
     QFETCH(bool, selectsAll);
@@ -377,7 +377,7 @@ void TestMaskEdit::focusEntry()
     QCOMPARE(m_field->selectedText(), selectsAll ? QStringLiteral("12") : QString());
 }
 
-void TestMaskEdit::mouseClickEntryKeepsTheCaret()
+void tst_MaskEdit::mouseClickEntryKeepsTheCaret()
 {
     m_other->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(m_field, Qt::LeftButton, {}, QPoint(2, m_field->height() / 2));
@@ -390,7 +390,7 @@ void TestMaskEdit::mouseClickEntryKeepsTheCaret()
 
 // Switching to another window and back is no new entry: caret, selection and
 // the text Esc goes back to stay as they were.
-void TestMaskEdit::comingBackToTheWindowKeepsTheVisit()
+void tst_MaskEdit::comingBackToTheWindowKeepsTheVisit()
 {
     QTest::keyClick(m_field, Qt::Key_5);
     QWidget other;
@@ -407,7 +407,7 @@ void TestMaskEdit::comingBackToTheWindowKeepsTheVisit()
 
 // The program enters a field of a window that gets the activation only later
 // (as after a modal box): the field is entered once the activation arrives.
-void TestMaskEdit::enteringWhileTheWindowIsInactive()
+void tst_MaskEdit::enteringWhileTheWindowIsInactive()
 {
     QTest::keyClick(m_field, Qt::Key_5);
     QWidget other;
@@ -424,7 +424,7 @@ void TestMaskEdit::enteringWhileTheWindowIsInactive()
     QCOMPARE(qs(m_field->fieldText()), QStringLiteral("5 "));
 }
 
-void TestMaskEdit::escGoesBackToTheTextAtEntry()
+void tst_MaskEdit::escGoesBackToTheTextAtEntry()
 {
     QTest::keyClick(m_field, Qt::Key_5);
     QTest::keyClick(m_field, Qt::Key_Tab);
@@ -438,7 +438,7 @@ void TestMaskEdit::escGoesBackToTheTextAtEntry()
     QVERIFY(!m_field->isModified());
 }
 
-void TestMaskEdit::programWrites_data()
+void tst_MaskEdit::programWrites_data()
 {
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QString>("text");
@@ -455,7 +455,7 @@ void TestMaskEdit::programWrites_data()
                                                   << QStringLiteral(" 3");
 }
 
-void TestMaskEdit::programWrites()
+void tst_MaskEdit::programWrites()
 {
     QFETCH(QByteArray, written);
     QFETCH(QString, text);
@@ -470,7 +470,7 @@ void TestMaskEdit::programWrites()
     QCOMPARE(qs(m_field->fieldText()), text);
 }
 
-void TestMaskEdit::typingAfterAWriteGoesIntoTheFirstPosition()
+void tst_MaskEdit::typingAfterAWriteGoesIntoTheFirstPosition()
 {
     // A running countdown rewrites the focused field every second; what the user types next
     // must land in the field.
@@ -487,7 +487,7 @@ void TestMaskEdit::typingAfterAWriteGoesIntoTheFirstPosition()
     QCOMPARE(m_field->cursorPosition(), 1);
 }
 
-void TestMaskEdit::pasteGoesThroughTheMaskOnly_data()
+void tst_MaskEdit::pasteGoesThroughTheMaskOnly_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("clipboard");
@@ -506,7 +506,7 @@ void TestMaskEdit::pasteGoesThroughTheMaskOnly_data()
     }
 }
 
-void TestMaskEdit::pasteGoesThroughTheMaskOnly()
+void tst_MaskEdit::pasteGoesThroughTheMaskOnly()
 {
     QFETCH(QString, how);
     QFETCH(QString, clipboard);
@@ -539,5 +539,5 @@ void TestMaskEdit::pasteGoesThroughTheMaskOnly()
     QVERIFY(m_field->isModified());
 }
 
-QTEST_MAIN(TestMaskEdit)
+QTEST_MAIN(tst_MaskEdit)
 #include "tst_maskedit.moc"

@@ -105,7 +105,7 @@ bool setSinkMuted(bool muted)
 
 Q_DECLARE_METATYPE(Wav)
 
-class TestMediaPlayer : public QObject
+class tst_MediaPlayer : public QObject
 {
     Q_OBJECT
 
@@ -142,7 +142,7 @@ private:
     QString m_fiveSeconds;
 };
 
-QString TestMediaPlayer::writeWav(const QString& name, const Wav& wav)
+QString tst_MediaPlayer::writeWav(const QString& name, const Wav& wav)
 {
     const QString file = path(name);
     const bool written =
@@ -152,7 +152,7 @@ QString TestMediaPlayer::writeWav(const QString& name, const Wav& wav)
     return file;
 }
 
-void TestMediaPlayer::initTestCase()
+void tst_MediaPlayer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
@@ -161,12 +161,12 @@ void TestMediaPlayer::initTestCase()
     m_fiveSeconds = writeWav(QStringLiteral("five.wav"), {.rate = 8000, .seconds = 5});
 }
 
-void TestMediaPlayer::cleanup()
+void tst_MediaPlayer::cleanup()
 {
     setSinkMuted(false);
 }
 
-void TestMediaPlayer::playToTheEnd(MediaPlayer& player)
+void tst_MediaPlayer::playToTheEnd(MediaPlayer& player)
 {
     m_recorder.clear();
     player.play();
@@ -179,7 +179,7 @@ void TestMediaPlayer::playToTheEnd(MediaPlayer& player)
     QTRY_VERIFY(m_recorder.sampleCount() > recorded + SinkRecorder::samplesPerSecond / 10);
 }
 
-void TestMediaPlayer::playsTheWholeSoundAudibly_data()
+void tst_MediaPlayer::playsTheWholeSoundAudibly_data()
 {
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
@@ -190,7 +190,7 @@ void TestMediaPlayer::playsTheWholeSoundAudibly_data()
     QTest::newRow("float stereo 22050 Hz") << 22050 << 2 << 32;
 }
 
-void TestMediaPlayer::playsTheWholeSoundAudibly()
+void tst_MediaPlayer::playsTheWholeSoundAudibly()
 {
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -213,7 +213,7 @@ void TestMediaPlayer::playsTheWholeSoundAudibly()
                             .arg(toneSamples)));
 }
 
-void TestMediaPlayer::mutedSinkRecordsSilence()
+void tst_MediaPlayer::mutedSinkRecordsSilence()
 {
     // The same recording as above must be able to hear nothing.
     QVERIFY(setSinkMuted(true));
@@ -233,7 +233,7 @@ void TestMediaPlayer::mutedSinkRecordsSilence()
 // channel comes out is the server's choice: PipeWire mixes the centre and the
 // rear in 3 dB below the front, PulseAudio the rear 19 dB and the sides 25 dB
 // below, as it does for every program.
-void TestMediaPlayer::everyChannelIsHeardWhereItBelongs_data()
+void tst_MediaPlayer::everyChannelIsHeardWhereItBelongs_data()
 {
     QTest::addColumn<Wav>("wav");
     QTest::addColumn<bool>("left");
@@ -268,7 +268,7 @@ void TestMediaPlayer::everyChannelIsHeardWhereItBelongs_data()
         << toneIn(2, {.rate = 48000, .channels = 6, .sndfileFormat = vorbis}) << false << true;
 }
 
-void TestMediaPlayer::everyChannelIsHeardWhereItBelongs()
+void tst_MediaPlayer::everyChannelIsHeardWhereItBelongs()
 {
     QFETCH(Wav, wav);
     QFETCH(bool, left);
@@ -289,7 +289,7 @@ void TestMediaPlayer::everyChannelIsHeardWhereItBelongs()
 
 // GSM 6.10 in WAV, as telephone systems record it, decodes only forward: each
 // alarm plays it whole, also once its name is gone.
-void TestMediaPlayer::fileThatOnlyDecodesForwardPlaysEveryAlarm()
+void tst_MediaPlayer::fileThatOnlyDecodesForwardPlaysEveryAlarm()
 {
     const QString gsm =
         writeWav(QStringLiteral("phone.wav"),
@@ -308,7 +308,7 @@ void TestMediaPlayer::fileThatOnlyDecodesForwardPlaysEveryAlarm()
     }
 }
 
-void TestMediaPlayer::playWithNothingOpenThrows()
+void tst_MediaPlayer::playWithNothingOpenThrows()
 {
     MediaPlayer player;
     QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
@@ -326,7 +326,7 @@ void TestMediaPlayer::playWithNothingOpenThrows()
     QVERIFY(!player.isPlaying());
 }
 
-void TestMediaPlayer::rewindsAtTheEndAndGoesOnWhilePlaying()
+void tst_MediaPlayer::rewindsAtTheEndAndGoesOnWhilePlaying()
 {
     MediaPlayer player;
     player.setFileName(m_oneSecond);
@@ -360,7 +360,7 @@ enum class Ending
     OpenAnother
 };
 
-void TestMediaPlayer::stopsTheSound_data()
+void tst_MediaPlayer::stopsTheSound_data()
 {
     QTest::addColumn<Ending>("ending");
     QTest::newRow("close") << Ending::Close;
@@ -368,7 +368,7 @@ void TestMediaPlayer::stopsTheSound_data()
     QTest::newRow("open another file") << Ending::OpenAnother;
 }
 
-void TestMediaPlayer::stopsTheSound()
+void tst_MediaPlayer::stopsTheSound()
 {
     QFETCH(Ending, ending);
     auto player = std::make_unique<MediaPlayer>();
@@ -405,7 +405,7 @@ void TestMediaPlayer::stopsTheSound()
                              3000);
 }
 
-void TestMediaPlayer::refusesBadFiles_data()
+void tst_MediaPlayer::refusesBadFiles_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expectedText");
@@ -432,7 +432,7 @@ void TestMediaPlayer::refusesBadFiles_data()
     QTest::newRow("huge declared size") << path(QStringLiteral("huge.wav")) << "ei ole ääntä";
 }
 
-void TestMediaPlayer::refusesBadFiles()
+void tst_MediaPlayer::refusesBadFiles()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, expectedText);
@@ -457,7 +457,7 @@ void TestMediaPlayer::refusesBadFiles()
     QCOMPARE(player.fileName(), fileName);
 }
 
-void TestMediaPlayer::lengthComesFromTheSamplesNotTheHeader()
+void tst_MediaPlayer::lengthComesFromTheSamplesNotTheHeader()
 {
     // Claims 4 GB but holds half a second: playable, as long as it really is.
     const QString file = path(QStringLiteral("overstated.wav"));
@@ -471,7 +471,7 @@ void TestMediaPlayer::lengthComesFromTheSamplesNotTheHeader()
 }
 
 // Volume controls list the alarm under the program's name and icon, as an alarm.
-void TestMediaPlayer::mixersListItAsTheProgramsAlarm()
+void tst_MediaPlayer::mixersListItAsTheProgramsAlarm()
 {
     MediaPlayer player;
     player.setFileName(m_fiveSeconds);
@@ -495,7 +495,7 @@ void TestMediaPlayer::mixersListItAsTheProgramsAlarm()
 // No sound server at the alarm: play returns, and then says on this thread why
 // it cannot start, in the words the error box shows; the file stays open for a
 // later try.
-void TestMediaPlayer::playWithoutSoundServerSaysWhyLater()
+void tst_MediaPlayer::playWithoutSoundServerSaysWhyLater()
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
     const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
@@ -518,7 +518,7 @@ void TestMediaPlayer::playWithoutSoundServerSaysWhyLater()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    TestMediaPlayer test;
+    tst_MediaPlayer test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

@@ -41,7 +41,7 @@ int opaquePixels(const QImage& image)
 
 } // namespace
 
-class PicturesTest : public QObject
+class tst_Pictures : public QObject
 {
     Q_OBJECT
 
@@ -108,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PicturesTest)
+QTEST_MAIN(tst_Pictures)
 #include "tst_pictures.moc"

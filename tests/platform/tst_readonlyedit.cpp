@@ -12,7 +12,7 @@
 
 using naksuri::ReadOnlyEdit;
 
-class TestReadOnlyEdit : public QObject
+class tst_ReadOnlyEdit : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private:
     int m_flashTime = 0;
 };
 
-void TestReadOnlyEdit::init()
+void tst_ReadOnlyEdit::init()
 {
     m_flashTime = QApplication::cursorFlashTime();
     m_window = std::make_unique<QWidget>();
@@ -49,14 +49,14 @@ void TestReadOnlyEdit::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
-void TestReadOnlyEdit::cleanup()
+void tst_ReadOnlyEdit::cleanup()
 {
     m_window.reset();
     QApplication::setCursorFlashTime(m_flashTime);
     verifyNoWindowLeft();
 }
 
-void TestReadOnlyEdit::caretLooksAsInAnEditableField_data()
+void tst_ReadOnlyEdit::caretLooksAsInAnEditableField_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("selectAll");
@@ -67,7 +67,7 @@ void TestReadOnlyEdit::caretLooksAsInAnEditableField_data()
 }
 
 // Drawn the same as the caret of an editable field with the same text.
-void TestReadOnlyEdit::caretLooksAsInAnEditableField()
+void tst_ReadOnlyEdit::caretLooksAsInAnEditableField()
 {
     QFETCH(int, position);
     QFETCH(bool, selectAll);
@@ -93,7 +93,7 @@ void TestReadOnlyEdit::caretLooksAsInAnEditableField()
     QCOMPARE(m_field->grab().toImage(), atStart);
 }
 
-void TestReadOnlyEdit::caretBlinksWithTheFlashTime()
+void tst_ReadOnlyEdit::caretBlinksWithTheFlashTime()
 {
     QApplication::setCursorFlashTime(200);
     m_field->setFocus(Qt::OtherFocusReason);
@@ -110,7 +110,7 @@ void TestReadOnlyEdit::caretBlinksWithTheFlashTime()
     QVERIFY(m_field->hasFocus());
 }
 
-void TestReadOnlyEdit::editingChangesNothing_data()
+void tst_ReadOnlyEdit::editingChangesNothing_data()
 {
     QTest::addColumn<QTestEventList>("events");
 
@@ -121,7 +121,7 @@ void TestReadOnlyEdit::editingChangesNothing_data()
     addEditingKeyRows();
 }
 
-void TestReadOnlyEdit::editingChangesNothing()
+void tst_ReadOnlyEdit::editingChangesNothing()
 {
     QFETCH(QTestEventList, events);
     QApplication::clipboard()->setText(QStringLiteral("07"));
@@ -135,7 +135,7 @@ void TestReadOnlyEdit::editingChangesNothing()
     QCOMPARE(m_field->selectedText(), QStringLiteral("5"));
 }
 
-void TestReadOnlyEdit::screenReadersMeetAReadOnlyText()
+void tst_ReadOnlyEdit::screenReadersMeetAReadOnlyText()
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_field);
     QVERIFY(accessible);
@@ -145,5 +145,5 @@ void TestReadOnlyEdit::screenReadersMeetAReadOnlyText()
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("59"));
 }
 
-QTEST_MAIN(TestReadOnlyEdit)
+QTEST_MAIN(tst_ReadOnlyEdit)
 #include "tst_readonlyedit.moc"

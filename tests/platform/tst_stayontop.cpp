@@ -37,7 +37,7 @@ struct ToolWindow
 
 } // namespace
 
-class TestStayOnTop : public QObject
+class tst_StayOnTop : public QObject
 {
     Q_OBJECT
 
@@ -49,12 +49,12 @@ private slots:
     void loweredWhileAModalRuns();
 };
 
-void TestStayOnTop::cleanup()
+void tst_StayOnTop::cleanup()
 {
     verifyNoWindowLeft();
 }
 
-void TestStayOnTop::switchesInPlace()
+void tst_StayOnTop::switchesInPlace()
 {
     ToolWindow tool;
     setStayOnTop(*tool.window, true);
@@ -84,7 +84,7 @@ void TestStayOnTop::switchesInPlace()
     QVERIFY(isStayOnTop(*tool.field));
 }
 
-void TestStayOnTop::flagSetBeforeShowingIsHonoured_data()
+void tst_StayOnTop::flagSetBeforeShowingIsHonoured_data()
 {
     QTest::addColumn<bool>("createdFirst");
     QTest::addColumn<bool>("shownBefore");
@@ -94,7 +94,7 @@ void TestStayOnTop::flagSetBeforeShowingIsHonoured_data()
     QTest::newRow("hidden after being shown") << true << true;
 }
 
-void TestStayOnTop::flagSetBeforeShowingIsHonoured()
+void tst_StayOnTop::flagSetBeforeShowingIsHonoured()
 {
     QFETCH(bool, createdFirst);
     QFETCH(bool, shownBefore);
@@ -112,7 +112,7 @@ void TestStayOnTop::flagSetBeforeShowingIsHonoured()
     QTRY_VERIFY(XWindow::isAbove(*tool.window));
 }
 
-void TestStayOnTop::loweredWhileAModalRuns()
+void tst_StayOnTop::loweredWhileAModalRuns()
 {
     ToolWindow onTop({100, 100});
     ToolWindow normal({300, 100});
@@ -142,5 +142,5 @@ void TestStayOnTop::loweredWhileAModalRuns()
     QVERIFY(!XWindow::isAbove(*normal.window));
 }
 
-QTEST_MAIN(TestStayOnTop)
+QTEST_MAIN(tst_StayOnTop)
 #include "tst_stayontop.moc"

@@ -101,13 +101,18 @@ private slots:
 
     void realEventLoopDeliversTicks()
     {
-        // With the real clock and a short period the event loop wakes the
-        // timer by itself.
-        Timer timer;
-        timer.setInterval(milliseconds(20));
+        // The real clock, put forward by hand to near the end of each period:
+        // a look that finds nothing due yet re-arms the wake-up for the little
+        // that is left, and the event loop then wakes the timer by itself.
+        nanoseconds ahead{0};
+        Timer timer(nullptr, [&ahead] { return Timer::bootClock() + ahead; });
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 5000);
+        for (int tick = 1; tick <= 3; ++tick) {
+            ahead += Timer::Interval - milliseconds(50);
+            timer.runDueTicks();
+            QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= tick, 5000);
+        }
         timer.setEnabled(false);
         const auto seen = spy.count();
         QTest::qWait(100);

@@ -2,11 +2,7 @@
 #pragma once
 
 #include "MaskEdit.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "Timer.h"
-#include "Tohjet.h"
-#include "WindowFrame.h"
+#include "NaksuriWindows.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -29,23 +25,34 @@
             return;                                                                                \
     } while (false)
 
-// The program's three windows, created and wired as at start-up (main, help,
-// about), with the main window's one-second tick on a clock the test moves:
-// tests step a countdown with tick() instead of waiting real seconds.
+// Whether the program is still asking the window manager for a window's place:
+// a move of the window before it is done would be undone. The window's
+// placement (see WindowFrame) says so in its "placing" property.
+inline bool isBeingPlaced(const QWidget& window)
+{
+    const auto* placement = window.findChild<QObject*>(QStringLiteral("naksuri-frame-placement"),
+                                                       Qt::FindDirectChildrenOnly);
+    return placement && placement->property("placing").toBool();
+}
+
+// The program's three windows as start-up makes them (NaksuriWindows), with
+// the main window's one-second tick on a clock the test moves: tests step a
+// countdown with tick() instead of waiting real seconds.
 //
 // Header only: the support library does not link the windows.
 class ProgramWindows
 {
+    // First: the windows' clock reads it.
+    std::chrono::nanoseconds m_now{std::chrono::hours(1)};
+    naksuri::NaksuriWindows m_program{[this] { return m_now; }};
+
 public:
     ProgramWindows()
     {
-        main.setHelpWindow(&help);
-        help.setAboutBox(about);
         // The program makes these windows' controls when they are first opened;
         // tests look at them before that too.
         help.createControls();
         about.createControls();
-        main.Timer1->setClock([this] { return m_now; });
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
@@ -72,7 +79,7 @@ public:
         const QPoint centred(std::max(0, (screen.width() - outer.width()) / 2),
                              std::max(0, (screen.height() - outer.height()) / 2));
         QTRY_COMPARE_WITH_TIMEOUT(XWindow::outerFrame(main).topLeft(), centred, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isBeingPlaced(main), 10000);
         VERIFY_STEP(verifyQtAgrees(main));
     }
 
@@ -101,8 +108,8 @@ public:
     void moveMainTo(QPoint frameTopLeft)
     {
         // A move while the program still centres the window would be undone.
-        QTRY_VERIFY_WITH_TIMEOUT(!naksuri::isBeingPlaced(main), 10000);
-        naksuri::moveOuterFrameTo(main, frameTopLeft);
+        QTRY_VERIFY_WITH_TIMEOUT(!isBeingPlaced(main), 10000);
+        XWindow::moveOuterFrameTo(main, frameTopLeft);
         QTRY_COMPARE(XWindow::outerFrame(main).topLeft(), frameTopLeft);
         VERIFY_STEP(verifyQtAgrees(main));
     }
@@ -115,7 +122,7 @@ public:
     {
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         QTRY_COMPARE(XWindow::outerFrame(help), helpFrameAbove(XWindow::outerFrame(main)));
-        QTRY_VERIFY(!naksuri::isBeingPlaced(help));
+        QTRY_VERIFY(!isBeingPlaced(help));
     }
 
     // The outer frame the help window gets above a main window framed as `mainFrame`.
@@ -152,10 +159,7 @@ public:
     // that must arrive inside a modal box's own loop).
     void advanceClock(std::chrono::milliseconds by) { m_now += by; }
 
-    naksuri::TPaaLomake main;
-    naksuri::Tohjet help{main};
-    naksuri::TAboutBox about{main};
-
-private:
-    std::chrono::nanoseconds m_now{std::chrono::hours(1)};
+    naksuri::TPaaLomake& main = m_program.PaaLomake;
+    naksuri::Tohjet& help = m_program.ohjet;
+    naksuri::TAboutBox& about = m_program.AboutBox;
 };

@@ -81,6 +81,16 @@ QRect outerFrame(const QWidget& window)
     return client.marginsAdded(extents);
 }
 
+void moveOuterFrameTo(const QWidget& window, QPoint frameTopLeft)
+{
+    // The client's corner within the frame: Qt gives its windows static
+    // gravity, so the client's own corner is what a request names.
+    const QMargins frame = frameExtents(window);
+    const QPoint client = frameTopLeft + QPoint(frame.left(), frame.top());
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), xId(window),
+                                        QString::number(client.x()), QString::number(client.y())});
+}
+
 QMargins frameExtents(const QWidget& window)
 {
     const QString extents = runTool(QStringLiteral("xprop"),

@@ -17,6 +17,11 @@ bool isAbove(const QWidget& window);
 // The UTF-8 title in _NET_WM_NAME.
 QString netWmName(const QWidget& window);
 
+// Asks the window manager to move a shown window's frame so that its top-left
+// corner lies at `frameTopLeft`, as a program moving its window would;
+// stacking and activation stay as they are.
+void moveOuterFrameTo(const QWidget& window, QPoint frameTopLeft);
+
 // Runs a command-line tool and returns what it printed (empty after 5 s).
 QString runTool(const QString& program, const QStringList& arguments);
 // The whole window, frame and caption bar included, as the X server and the

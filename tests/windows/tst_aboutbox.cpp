@@ -28,7 +28,7 @@ using namespace naksuri;
 
 using namespace XWindow;
 
-class AboutBoxTest : public QObject
+class tst_AboutBox : public QObject
 {
     Q_OBJECT
 
@@ -66,12 +66,12 @@ private:
     Tohjet* m_help = nullptr;
 };
 
-void AboutBoxTest::initTestCase()
+void tst_AboutBox::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
 }
 
-void AboutBoxTest::init()
+void tst_AboutBox::init()
 {
     m_windows = std::make_unique<ProgramWindows>();
     m_main = &m_windows->main;
@@ -79,14 +79,14 @@ void AboutBoxTest::init()
     m_about = &m_windows->about;
 }
 
-void AboutBoxTest::cleanup()
+void tst_AboutBox::cleanup()
 {
     m_windows.reset();
     verifyNoWindowLeft();
 }
 
 // Shows the main window and opens the help window above it with F1.
-void AboutBoxTest::showMainAt(QPoint frameTopLeft)
+void tst_AboutBox::showMainAt(QPoint frameTopLeft)
 {
     m_windows->showMainFramed();
     if (QTest::currentTestFailed())
@@ -99,7 +99,7 @@ void AboutBoxTest::showMainAt(QPoint frameTopLeft)
 
 // Presses "Tietoja" in the active help window and waits for the about window
 // to stand 4 px below the main window.
-void AboutBoxTest::openAboutAndWait()
+void tst_AboutBox::openAboutAndWait()
 {
     m_help->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_help);
@@ -110,7 +110,7 @@ void AboutBoxTest::openAboutAndWait()
     QTRY_VERIFY(!isBeingPlaced(*m_about));
 }
 
-void AboutBoxTest::windowDefinition()
+void tst_AboutBox::windowDefinition()
 {
     QCOMPARE(m_about->objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(m_about->windowTitle(), QStringLiteral("Tietoja"));
@@ -128,7 +128,7 @@ void AboutBoxTest::windowDefinition()
     QVERIFY(m_about->toolTip().isEmpty());
 }
 
-void AboutBoxTest::controls_data()
+void tst_AboutBox::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -151,7 +151,7 @@ void AboutBoxTest::controls_data()
     // clang-format on
 }
 
-void AboutBoxTest::controls()
+void tst_AboutBox::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, parent);
@@ -186,7 +186,7 @@ void AboutBoxTest::controls()
     }
 }
 
-void AboutBoxTest::panelAndPicture()
+void tst_AboutBox::panelAndPicture()
 {
     QCOMPARE(m_about->Panel1->geometry(), QRect(8, 8, 281, 177));
     QCOMPARE(m_about->Panel1->frameShape(), QFrame::Box);
@@ -207,7 +207,7 @@ void AboutBoxTest::panelAndPicture()
     QVERIFY(qAbs(ok.center().x() - panel.center().x()) <= 1);
 }
 
-void AboutBoxTest::commentsWrapWithinTheirWidth()
+void tst_AboutBox::commentsWrapWithinTheirWidth()
 {
     QLabel& comments = *m_about->Comments;
     QVERIFY(comments.wordWrap());
@@ -224,7 +224,7 @@ void AboutBoxTest::commentsWrapWithinTheirWidth()
     QVERIFY(comments.geometry().bottom() < m_about->Label1->geometry().top());
 }
 
-void AboutBoxTest::placement_data()
+void tst_AboutBox::placement_data()
 {
     QTest::addColumn<QPoint>("mainFrameTopLeft");
     QTest::addColumn<bool>("partlyOffScreen");
@@ -235,7 +235,7 @@ void AboutBoxTest::placement_data()
     QTest::newRow("main window partly off the right edge") << QPoint(1200, 400) << true;
 }
 
-void AboutBoxTest::placement()
+void tst_AboutBox::placement()
 {
     QFETCH(QPoint, mainFrameTopLeft);
     QFETCH(bool, partlyOffScreen);
@@ -259,7 +259,7 @@ void AboutBoxTest::placement()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::firstOpeningActivatesWithOkFocused()
+void tst_AboutBox::firstOpeningActivatesWithOkFocused()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
@@ -273,7 +273,7 @@ void AboutBoxTest::firstOpeningActivatesWithOkFocused()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
+void tst_AboutBox::reopeningMovesBackWithoutRaisingOrActivating()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
@@ -302,7 +302,7 @@ void AboutBoxTest::reopeningMovesBackWithoutRaisingOrActivating()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::staysBelowStayOnTopWindows()
+void tst_AboutBox::staysBelowStayOnTopWindows()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
@@ -326,7 +326,7 @@ void AboutBoxTest::staysBelowStayOnTopWindows()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::hidingHelpLeavesAboutOpen()
+void tst_AboutBox::hidingHelpLeavesAboutOpen()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
@@ -337,7 +337,7 @@ void AboutBoxTest::hidingHelpLeavesAboutOpen()
     QVERIFY(m_about->isHidden());
 }
 
-void AboutBoxTest::keys_data()
+void tst_AboutBox::keys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -358,7 +358,7 @@ void AboutBoxTest::keys_data()
         << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
 }
 
-void AboutBoxTest::keys()
+void tst_AboutBox::keys()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -378,7 +378,7 @@ void AboutBoxTest::keys()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::closeBoxOnlyHides()
+void tst_AboutBox::closeBoxOnlyHides()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
@@ -400,7 +400,7 @@ void AboutBoxTest::closeBoxOnlyHides()
     m_help->BitBtn1Click();
 }
 
-void AboutBoxTest::hidingHandsTheActivationBack_data()
+void tst_AboutBox::hidingHandsTheActivationBack_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("helpShown");
@@ -413,7 +413,7 @@ void AboutBoxTest::hidingHandsTheActivationBack_data()
 
 // The active about window, once hidden, hands the activation to the help
 // window it was opened from, or to the main window when that is gone.
-void AboutBoxTest::hidingHandsTheActivationBack()
+void tst_AboutBox::hidingHandsTheActivationBack()
 {
     QFETCH(QString, how);
     QFETCH(bool, helpShown);
@@ -447,5 +447,5 @@ void AboutBoxTest::hidingHandsTheActivationBack()
     m_help->BitBtn1Click();
 }
 
-QTEST_MAIN(AboutBoxTest)
+QTEST_MAIN(tst_AboutBox)
 #include "tst_aboutbox.moc"

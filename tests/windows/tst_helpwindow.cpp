@@ -11,7 +11,6 @@
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "Tohjet.h"
-#include "WindowFrame.h"
 #include "WindowsLeft.h"
 #include "XWindow.h"
 
@@ -42,7 +41,7 @@ QString focusName(const QWidget& window)
 
 } // namespace
 
-class HelpWindowTest : public QObject
+class tst_HelpWindow : public QObject
 {
     Q_OBJECT
 
@@ -90,12 +89,12 @@ private:
     Tohjet* m_help = nullptr;
 };
 
-void HelpWindowTest::initTestCase()
+void tst_HelpWindow::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
 }
 
-void HelpWindowTest::init()
+void tst_HelpWindow::init()
 {
     m_windows = std::make_unique<ProgramWindows>();
     m_main = &m_windows->main;
@@ -103,13 +102,13 @@ void HelpWindowTest::init()
     m_about = &m_windows->about;
 }
 
-void HelpWindowTest::cleanup()
+void tst_HelpWindow::cleanup()
 {
     m_windows.reset();
     verifyNoWindowLeft();
 }
 
-void HelpWindowTest::showMainAt(QPoint frameTopLeft)
+void tst_HelpWindow::showMainAt(QPoint frameTopLeft)
 {
     m_windows->showMainFramed();
     if (!QTest::currentTestFailed())
@@ -118,7 +117,7 @@ void HelpWindowTest::showMainAt(QPoint frameTopLeft)
 
 // Clicks the main window's help button and waits for the help window to stand
 // above the main window.
-void HelpWindowTest::openHelpAndWait()
+void tst_HelpWindow::openHelpAndWait()
 {
     QTest::mouseClick(m_main->Help, Qt::LeftButton);
     m_windows->waitForHelpPlaced();
@@ -126,7 +125,7 @@ void HelpWindowTest::openHelpAndWait()
 
 // Drags the help window as the user would once it has settled, and waits
 // until the program has heard of the drag too.
-void HelpWindowTest::dragHelpTo(QPoint frameTopLeft)
+void tst_HelpWindow::dragHelpTo(QPoint frameTopLeft)
 {
     QTRY_VERIFY(!isBeingPlaced(*m_help));
     moveOuterFrameTo(*m_help, frameTopLeft);
@@ -134,13 +133,13 @@ void HelpWindowTest::dragHelpTo(QPoint frameTopLeft)
     VERIFY_STEP(ProgramWindows::verifyQtAgrees(*m_help));
 }
 
-void HelpWindowTest::activateHelp()
+void tst_HelpWindow::activateHelp()
 {
     m_help->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_help);
 }
 
-void HelpWindowTest::windowDefinition()
+void tst_HelpWindow::windowDefinition()
 {
     QCOMPARE(m_help->objectName(), QStringLiteral("ohjet"));
     QCOMPARE(m_help->windowTitle(), QStringLiteral("Naksurin ohje"));
@@ -161,7 +160,7 @@ void HelpWindowTest::windowDefinition()
     QVERIFY(m_help->toolTip().isEmpty());
 }
 
-void HelpWindowTest::controls_data()
+void tst_HelpWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -207,7 +206,7 @@ void HelpWindowTest::controls_data()
     // clang-format on
 }
 
-void HelpWindowTest::controls()
+void tst_HelpWindow::controls()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
@@ -258,7 +257,7 @@ void HelpWindowTest::controls()
     }
 }
 
-void HelpWindowTest::pictures()
+void tst_HelpWindow::pictures()
 {
     const struct
     {
@@ -279,7 +278,7 @@ void HelpWindowTest::pictures()
     QCOMPARE(m_help->Label4->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
-void HelpWindowTest::buttons()
+void tst_HelpWindow::buttons()
 {
     QVERIFY(m_help->BitBtn1->isDefault());
     QCOMPARE(m_help->BitBtn1->icon().pixmap(18, 18).toImage(), okPicture().toImage());
@@ -288,7 +287,7 @@ void HelpWindowTest::buttons()
     QVERIFY(m_help->Button1->icon().isNull());
 }
 
-void HelpWindowTest::labelsLieBeneathFields()
+void tst_HelpWindow::labelsLieBeneathFields()
 {
     // The colon touches the minutes field's right column and the unit line its
     // bottom row; the field is drawn over both.
@@ -297,7 +296,7 @@ void HelpWindowTest::labelsLieBeneathFields()
     QCOMPARE(m_help->childAt(34, 100), m_help->Label4);
 }
 
-void HelpWindowTest::stayOnTopWithOnlyACloseBoxForTheWindowManager()
+void tst_HelpWindow::stayOnTopWithOnlyACloseBoxForTheWindowManager()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -314,7 +313,7 @@ void HelpWindowTest::stayOnTopWithOnlyACloseBoxForTheWindowManager()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::placement_data()
+void tst_HelpWindow::placement_data()
 {
     QTest::addColumn<QPoint>("mainFrameTopLeft");
     QTest::addColumn<bool>("partlyOffScreen");
@@ -328,7 +327,7 @@ void HelpWindowTest::placement_data()
     QTest::newRow("main window partly off the left edge") << QPoint(-40, 400) << true;
 }
 
-void HelpWindowTest::placement()
+void tst_HelpWindow::placement()
 {
     QFETCH(QPoint, mainFrameTopLeft);
     QFETCH(bool, partlyOffScreen);
@@ -353,7 +352,7 @@ void HelpWindowTest::placement()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::followsMainWindowOnlyWhenOpened()
+void tst_HelpWindow::followsMainWindowOnlyWhenOpened()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -375,7 +374,7 @@ void HelpWindowTest::followsMainWindowOnlyWhenOpened()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
+void tst_HelpWindow::reopeningMovesBackWithoutRaisingOrActivating()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -413,7 +412,7 @@ void HelpWindowTest::reopeningMovesBackWithoutRaisingOrActivating()
 
 // Opened and closed before the window manager has framed it, as a quick user
 // on a busy machine can: nothing keeps waiting for a frame that never comes.
-void HelpWindowTest::closedBeforeFramedLeavesNothingRunning()
+void tst_HelpWindow::closedBeforeFramedLeavesNothingRunning()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     m_main->Help->click();
@@ -433,7 +432,7 @@ void HelpWindowTest::closedBeforeFramedLeavesNothingRunning()
 // Minimised with the box some window managers add, the help window comes back
 // on F1 like a closed one: at its place, and the keys typed next still go to
 // the minutes field. Restoring it from its icon would hand it the keyboard.
-void HelpWindowTest::minimisedComesBackLeavingTheKeyboardToTheTimer()
+void tst_HelpWindow::minimisedComesBackLeavingTheKeyboardToTheTimer()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -454,7 +453,7 @@ void HelpWindowTest::minimisedComesBackLeavingTheKeyboardToTheTimer()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::tabOrder()
+void tst_HelpWindow::tabOrder()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -477,7 +476,7 @@ void HelpWindowTest::tabOrder()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::keys_data()
+void tst_HelpWindow::keys_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -504,7 +503,7 @@ void HelpWindowTest::keys_data()
     // clang-format on
 }
 
-void HelpWindowTest::keys()
+void tst_HelpWindow::keys()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
@@ -529,7 +528,7 @@ void HelpWindowTest::keys()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::typingLeavesSampleFieldsAlone_data()
+void tst_HelpWindow::typingLeavesSampleFieldsAlone_data()
 {
     QTest::addColumn<QTestEventList>("events");
 
@@ -543,7 +542,7 @@ void HelpWindowTest::typingLeavesSampleFieldsAlone_data()
     addEditingKeyRows();
 }
 
-void HelpWindowTest::typingLeavesSampleFieldsAlone()
+void tst_HelpWindow::typingLeavesSampleFieldsAlone()
 {
     QFETCH(QTestEventList, events);
 
@@ -557,7 +556,7 @@ void HelpWindowTest::typingLeavesSampleFieldsAlone()
     QVERIFY(m_help->isHidden());
 }
 
-void HelpWindowTest::closeBoxOnlyHides()
+void tst_HelpWindow::closeBoxOnlyHides()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -580,7 +579,7 @@ void HelpWindowTest::closeBoxOnlyHides()
     QVERIFY(m_help->isHidden());
 }
 
-void HelpWindowTest::focusSurvivesHiding()
+void tst_HelpWindow::focusSurvivesHiding()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -596,7 +595,7 @@ void HelpWindowTest::focusSurvivesHiding()
     m_help->BitBtn1Click();
 }
 
-void HelpWindowTest::hidingHandsTheActivationToTheMainWindow_data()
+void tst_HelpWindow::hidingHandsTheActivationToTheMainWindow_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK clicked") << "click";
@@ -607,7 +606,7 @@ void HelpWindowTest::hidingHandsTheActivationToTheMainWindow_data()
 
 // The active help window, once hidden, hands the activation to the main
 // window, not to whatever program the window manager picks next.
-void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
+void tst_HelpWindow::hidingHandsTheActivationToTheMainWindow()
 {
     QFETCH(QString, how);
 
@@ -647,7 +646,7 @@ void HelpWindowTest::hidingHandsTheActivationToTheMainWindow()
 
 // Hidden while another window of the program is active, the help window
 // leaves the activation where it is.
-void HelpWindowTest::hidingAnInactiveWindowLeavesTheActivation()
+void tst_HelpWindow::hidingAnInactiveWindowLeavesTheActivation()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
@@ -667,7 +666,7 @@ void HelpWindowTest::hidingAnInactiveWindowLeavesTheActivation()
 
 // The read-only sample fields show their caret where the cursor is, like any
 // edit field, and stay read-only for screen readers.
-void HelpWindowTest::sampleFieldsShowACaret()
+void tst_HelpWindow::sampleFieldsShowACaret()
 {
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0); // a steady caret: no blink phase to race
@@ -703,5 +702,5 @@ void HelpWindowTest::sampleFieldsShowACaret()
     m_help->BitBtn1Click();
 }
 
-QTEST_MAIN(HelpWindowTest)
+QTEST_MAIN(tst_HelpWindow)
 #include "tst_helpwindow.moc"

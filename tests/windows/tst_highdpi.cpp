@@ -14,7 +14,6 @@
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
 #include "Tohjet.h"
-#include "WindowFrame.h"
 #include "WindowsLeft.h"
 #include "XWindow.h"
 
