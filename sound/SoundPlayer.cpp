@@ -28,10 +28,15 @@ constexpr char mediaRole[] = "alarm";
 // for the alarm. Short: the server sets its output's latency after it, and the
 // alarm is heard within that latency of the play.
 constexpr pa_usec_t startBuffer = 40 * PA_USEC_PER_MSEC;
-// And once the sound plays. Long: on a busy machine this program's sound
-// thread may not run for a good part of a second, and the server must not run
-// dry meanwhile (a hole in the sound, the rest of it played late).
-constexpr pa_usec_t playingBuffer = 1000 * PA_USEC_PER_MSEC;
+// How much of the sound the waiting stream is filled with all the same: far
+// more than the server asks for, so that once uncorked it does not run dry
+// before this program's sound thread has had its turn to fill it further,
+// however busy the machine is.
+constexpr pa_usec_t prefill = 1000 * PA_USEC_PER_MSEC;
+// What the server keeps buffered once the sound plays, from then on: on a busy
+// machine the sound thread may not run for a good part of a second, and the
+// server must not run dry meanwhile (a hole in the sound, the rest played late).
+constexpr pa_usec_t playingBuffer = 2000 * PA_USEC_PER_MSEC;
 
 std::string cannotPlay(const std::string& reason)
 {
@@ -199,21 +204,28 @@ void SoundPlayer::Impl::start()
         stream, 0,
         [](pa_stream* stream, int success, void* self) {
             auto* d = static_cast<Impl*>(self);
-            if (stream == d->stream && success)
-                d->confirmed = true;
+            if (stream != d->stream || !success)
+                return;
+            d->confirmed = true;
+            d->server->cancel(d->deadline);
+            // Only the start had to be quick; from now on the server keeps
+            // plenty. Asked for once it plays, so that the output's latency
+            // grows behind the start instead of before it.
+            pa_buffer_attr buffer = *pa_stream_get_buffer_attr(stream);
+            buffer.maxlength = std::uint32_t(-1);
+            buffer.minreq = std::uint32_t(-1);
+            buffer.tlength =
+                std::uint32_t(pa_usec_to_bytes(playingBuffer, pa_stream_get_sample_spec(stream)));
+            pa_operation* grow = pa_stream_set_buffer_attr(stream, &buffer, nullptr, nullptr);
+            if (grow)
+                pa_operation_unref(grow);
         },
         this);
     if (uncork)
         pa_operation_unref(uncork);
-    // Only the start had to be quick; from now on the server keeps plenty.
-    pa_buffer_attr buffer = *pa_stream_get_buffer_attr(stream);
-    buffer.maxlength = std::uint32_t(-1);
-    buffer.minreq = std::uint32_t(-1);
-    buffer.tlength =
-        std::uint32_t(pa_usec_to_bytes(playingBuffer, pa_stream_get_sample_spec(stream)));
-    pa_operation* grow = pa_stream_set_buffer_attr(stream, &buffer, nullptr, nullptr);
-    if (grow)
-        pa_operation_unref(grow);
+    // A server that hangs now never says so: the play gives up as when it
+    // waited for the stream.
+    waitForTheServer();
     playing = true;
     drainAtTheEnd(); // a sound shorter than the prefill is all there already
 }
@@ -250,6 +262,13 @@ void SoundPlayer::Impl::giveUp(const std::string& reason)
 void SoundPlayer::Impl::feed(std::size_t bytes)
 {
     const int frameBytes = converter->format().bytesPerFrame();
+    if (!playing) {
+        const auto prefillFrames =
+            std::int64_t(prefill * pa_usec_t(converter->format().rate) / PA_USEC_PER_SEC);
+        bytes = std::max<std::size_t>(
+            bytes, std::size_t(std::max<std::int64_t>(0, prefillFrames - converter->delivered())) *
+                       std::size_t(frameBytes));
+    }
     while (bytes >= std::size_t(frameBytes) && !converter->atEnd()) {
         void* data = nullptr;
         std::size_t size = bytes;

@@ -120,16 +120,27 @@ TEST_F(ServerFaults, ServerKilledBetweenChoosingAndTheAlarmGetsTheBox)
     playsToTheEnd();
 }
 
-// A server whose socket takes the connection but that never answers (stopped,
-// or hung): neither choosing nor the play waits for it. The play is still on
-// its way when it returns, and says after a while that the server does not
+// A server that hangs (held stopped: its socket takes connections, nothing
+// answers) while the sound is being chosen, or later, once the alarm's stream
+// waits at it: neither choosing nor the play waits for it. The play is still
+// on its way when it returns, and says after a while that the server does not
 // answer; once the server runs again the next play plays.
-TEST_F(ServerFaults, HungServerNeverHoldsTheCaller)
+class HungServer : public ServerFaults, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(HungServer, NeverHoldsTheCaller)
+{
+    const bool heldOnceReady = GetParam();
     server.start();
-    server.hold();
+    if (!heldOnceReady)
+        server.hold();
     player.open(tone);
     EXPECT_TRUE(player.isOpen());
+    if (heldOnceReady) {
+        ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; }));
+        server.hold();
+    }
     player.play();
     // Had the play waited for the server, it would have given up by now.
     EXPECT_TRUE(player.isPlaying());
@@ -141,6 +152,10 @@ TEST_F(ServerFaults, HungServerNeverHoldsTheCaller)
     server.resume();
     playsToTheEnd();
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerFaults, HungServer, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "OnceTheStreamIsReady" : "WhileChoosing");
+});
 
 class ServerOutage : public ServerFaults, public testing::WithParamInterface<int>
 {
