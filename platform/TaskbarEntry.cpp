@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -40,7 +41,9 @@ void leaveOutOfTaskbar(QWidget& window)
     if (!x11 || !window.testAttribute(Qt::WA_WState_Created))
         return;
     xcb_connection_t* connection = x11->connection();
-    const auto id = xcb_window_t(window.winId());
+    // The X window shown now, should Qt's backend have made a new one behind the widget's back.
+    const QWindow* handle = window.windowHandle();
+    const auto id = xcb_window_t(handle && handle->handle() ? handle->winId() : window.winId());
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const std::array<xcb_atom_t, 2> wanted{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,9 +86,14 @@ bool windowManagerRuns(xcb_connection_t* connection)
                 .isEmpty();
 }
 
+// The X window that stands for the widget now: should Qt's backend ever make a
+// new one behind the widget's back, QWidget::internalWinId() would name the old.
 xcb_window_t nativeWindow(const QWidget& window)
 {
-    return window.testAttribute(Qt::WA_WState_Created) ? xcb_window_t(window.internalWinId()) : 0;
+    if (!window.testAttribute(Qt::WA_WState_Created))
+        return 0;
+    const QWindow* handle = window.windowHandle();
+    return xcb_window_t(handle && handle->handle() ? handle->winId() : window.internalWinId());
 }
 
 // The client rectangle on the screen while the window is mapped; null otherwise.
@@ -392,6 +398,26 @@ QRect nativeOuterGeometry(const QWidget& window)
     if (client.isNull())
         return {};
     return client.marginsAdded(frameExtents(connection, native).value_or(QMargins()));
+}
+
+QRect lastOuterGeometry(const QWidget& window)
+{
+    const QRect shown = nativeOuterGeometry(window);
+    xcb_connection_t* connection = x11Connection();
+    if (shown.isValid() || !connection || !window.isVisible())
+        return shown;
+    // Minimised: the window manager has unmapped the window and its frame but
+    // left both where they stood, and still reports the frame's extents.
+    const xcb_window_t native = nativeWindow(window);
+    const auto geometry =
+        reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, native), nullptr));
+    const auto origin = reply(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, native, rootWindow(connection), 0, 0),
+        nullptr));
+    if (!geometry || !origin)
+        return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+        .marginsAdded(frameExtents(connection, native).value_or(QMargins()));
 }
 
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
