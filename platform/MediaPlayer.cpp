@@ -26,7 +26,20 @@ template <typename Step> void asDeviceError(Step&& step)
 
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent), m_player(std::make_unique<SoundPlayer>())
-{}
+{
+    // From the sound server's thread to this object's. The player, and with it
+    // that thread, goes before this object does, so nothing is posted to an
+    // object that is gone.
+    m_player->setOnCannotStart([this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = QString::fromStdString(text)] {
+                if (m_cannotStart)
+                    m_cannotStart(text);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 MediaPlayer::~MediaPlayer() = default;
 
@@ -35,8 +48,9 @@ void MediaPlayer::open()
     asDeviceError([this] { m_player->open(QFile::encodeName(m_fileName).toStdString()); });
 }
 
-void MediaPlayer::play()
+void MediaPlayer::play(std::function<void(const QString&)> cannotStart)
 {
+    m_cannotStart = std::move(cannotStart);
     asDeviceError([this] { m_player->play(); });
 }
 

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace naksuri {
@@ -10,9 +11,10 @@ namespace naksuri {
 class SoundPlayer;
 
 // The window's media player: the sound player of sound/ under the names the
-// window uses, with Qt's file names. Plays one file at a time without blocking
-// the event loop. Failures to open the file or to start playing raise
-// EMCIDeviceError with the text the user reads; a sound that fails once it
+// window uses, with Qt's file names. Plays one file at a time and never waits
+// for the sound server on the event loop's thread. A file that cannot be
+// opened raises EMCIDeviceError with the text the user reads; a play that
+// cannot start says why later, on this thread; a sound that fails once it
 // plays stops, and the failure is only remembered (lastError()).
 class MediaPlayer : public QObject
 {
@@ -27,10 +29,11 @@ public:
     // Afterwards no device is open if it throws.
     void open();
     // From the current position to the end, returning at once. At the end it
-    // rewinds first; while still playing it goes on. Throws "No MCI device
-    // open" when nothing is open, and when the sound cannot be started; the
-    // file stays open either way.
-    void play();
+    // rewinds first; while still playing (or still starting) it goes on.
+    // Throws "No MCI device open" when nothing is open. When the sound server
+    // does not take the sound, cannotStart gets the text the user reads,
+    // queued to this object's thread; the file stays open.
+    void play(std::function<void(const QString&)> cannotStart = {});
     void close();
 
     bool isOpen() const;
@@ -42,6 +45,7 @@ public:
 
 private:
     QString m_fileName;
+    std::function<void(const QString&)> m_cannotStart; // of the latest play
     std::unique_ptr<SoundPlayer> m_player;
 };
 

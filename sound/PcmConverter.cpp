@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace naksuri {
 
@@ -20,7 +21,10 @@ PcmConverter::PcmConverter(SoundFile& file, std::int64_t startFrame, StreamForma
       m_inputLeft(std::max<std::int64_t>(0, file.frames() - startFrame)),
       m_decoded(size_t(chunkFrames * m_inChannels)),
       m_frames(size_t((chunkFrames + 1) * m_outChannels))
-{}
+{
+    if (m_outChannels != m_inChannels && m_outChannels != 1)
+        throw std::invalid_argument("a stream has the file's channels or one");
+}
 
 bool PcmConverter::atEnd() const
 {
@@ -54,16 +58,11 @@ bool PcmConverter::refill()
         const float* in = m_decoded.data() + i * m_inChannels;
         if (m_outChannels == m_inChannels) {
             std::copy(in, in + m_inChannels, out);
-        } else if (m_outChannels == 1) {
+        } else {
             float sum = 0;
             for (int c = 0; c < m_inChannels; ++c)
                 sum += in[c];
             out[0] = sum / float(m_inChannels);
-        } else if (m_inChannels == 1) {
-            std::fill(out, out + m_outChannels, in[0]);
-        } else {
-            for (int c = 0; c < m_outChannels; ++c)
-                out[c] = c < m_inChannels ? in[c] : 0.0f;
         }
         out += m_outChannels;
     }

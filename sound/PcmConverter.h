@@ -12,8 +12,9 @@ class SoundFile;
 
 // Decodes a sound file from a start frame on demand and hands out frames in the
 // stream's format. Only one small chunk of the file is held at a time, whatever
-// its size. Channels are mapped (mixed down or copied) and the rate converted by
-// linear interpolation when the stream needs another format than the file's.
+// its size. The rate is converted by linear interpolation when the stream needs
+// another than the file's. The channels stay as they are (the server places
+// and mixes them), or are all mixed evenly into one for a stream of one.
 class PcmConverter
 {
 public:

@@ -3,7 +3,9 @@
 
 #include "SoundError.h"
 
+#include <memory>
 #include <pulse/error.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/proplist.h>
 #include <pulse/timeval.h>
 #include <stdexcept>
@@ -18,10 +20,7 @@ constexpr char applicationName[] = "Naksuri";
 constexpr char applicationId[] = "io.github.naksuri.Naksuri";
 constexpr char applicationIcon[] = "naksuri";
 
-bool isUp(pa_context* context)
-{
-    return context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
-}
+using Callback = std::function<void()>;
 
 } // namespace
 
@@ -39,8 +38,9 @@ ServerConnection::~ServerConnection()
 {
     {
         Lock lock(*this);
-        dropContext();
+        drop();
     }
+    // Frees the timers and calls still pending, with what they would have run.
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
 }
@@ -50,20 +50,15 @@ pa_mainloop_api* ServerConnection::api() const
     return pa_threaded_mainloop_get_api(m_loop);
 }
 
-void ServerConnection::wake()
-{
-    pa_threaded_mainloop_signal(m_loop, 0);
-}
-
 void ServerConnection::stateChanged(pa_context* context, void* self)
 {
+    const pa_context_state_t state = pa_context_get_state(context);
     auto* connection = static_cast<ServerConnection*>(self);
-    if (pa_context_get_state(context) == PA_CONTEXT_READY && connection->m_onReady)
-        connection->m_onReady(context);
-    connection->wake();
+    if ((state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) && connection->m_onChange)
+        connection->m_onChange();
 }
 
-void ServerConnection::dropContext()
+void ServerConnection::drop()
 {
     if (!m_context)
         return;
@@ -76,9 +71,9 @@ void ServerConnection::dropContext()
 
 void ServerConnection::connect()
 {
-    if (isUp(m_context))
+    if (m_context && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
         return;
-    dropContext();
+    drop();
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, applicationId);
@@ -98,50 +93,54 @@ pa_context* ServerConnection::readyNow() const
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY ? m_context : nullptr;
 }
 
-pa_context* ServerConnection::ready(bool& fresh)
+bool ServerConnection::connecting() const
 {
-    fresh = !isUp(m_context);
-    connect();
-    const bool answered = waitUntil(
-        [this] {
-            return pa_context_get_state(m_context) != PA_CONTEXT_CONNECTING &&
-                   pa_context_get_state(m_context) != PA_CONTEXT_AUTHORIZING &&
-                   pa_context_get_state(m_context) != PA_CONTEXT_SETTING_NAME;
-        },
-        answerTimeout);
-    if (pa_context_get_state(m_context) == PA_CONTEXT_READY)
-        return m_context;
-    if (!answered) {
-        dropContext();
-        throw SoundError("Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa.");
-    }
-    const std::string reason = errorText();
-    dropContext();
-    throw SoundError("Hälytysääntä ei voi soittaa: äänipalvelimeen ei saada yhteyttä (" + reason +
-                     ").");
+    if (!m_context)
+        return false;
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    return PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY;
 }
 
-bool ServerConnection::waitUntil(const std::function<bool()>& condition, pa_usec_t timeout)
+pa_time_event* ServerConnection::after(pa_usec_t delay, std::function<void()> callback)
 {
-    struct Alarm
-    {
-        ServerConnection* connection;
-        bool rang = false;
-    } alarm{this};
     timeval when;
-    pa_timeval_add(pa_gettimeofday(&when), timeout);
-    pa_time_event* event = api()->time_new(
+    pa_timeval_add(pa_gettimeofday(&when), delay);
+    pa_time_event* timer = api()->time_new(
         api(), &when,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
-            auto* alarm = static_cast<Alarm*>(data);
-            alarm->rang = true;
-            alarm->connection->wake();
+            // The callback may cancel its own timer, which deletes what it runs.
+            const Callback run = *static_cast<Callback*>(data);
+            run();
         },
-        &alarm);
-    while (!condition() && !alarm.rang)
-        pa_threaded_mainloop_wait(m_loop);
-    api()->time_free(event);
-    return condition();
+        new Callback(std::move(callback)));
+    api()->time_set_destroy(timer, [](pa_mainloop_api*, pa_time_event*, void* data) {
+        delete static_cast<Callback*>(data);
+    });
+    return timer;
+}
+
+void ServerConnection::cancel(pa_time_event*& timer)
+{
+    if (timer)
+        api()->time_free(timer);
+    timer = nullptr;
+}
+
+void ServerConnection::soon(std::function<void()> callback)
+{
+    auto* call = new Callback(std::move(callback));
+    // A deferred event that frees itself once run, or with the loop unrun.
+    pa_defer_event* event = api()->defer_new(
+        api(),
+        [](pa_mainloop_api* api, pa_defer_event* event, void* data) {
+            auto run = std::move(*static_cast<Callback*>(data));
+            api->defer_free(event);
+            run();
+        },
+        call);
+    api()->defer_set_destroy(event, [](pa_mainloop_api*, pa_defer_event*, void* data) {
+        delete static_cast<Callback*>(data);
+    });
 }
 
 const char* ServerConnection::errorText() const

@@ -11,9 +11,11 @@
 namespace naksuri {
 
 // The connection to the sound server, served on a thread of libpulse's own
-// (pa_threaded_mainloop). A connection that broke (the server stopped, or was
-// not running) is never used again: the next one asked for is a new one, so a
-// server that comes back is found. The server is never started by us.
+// (pa_threaded_mainloop). Nothing here waits for the server: a connection is
+// started and its coming up or breaking is reported on the server's thread. A
+// connection that broke (the server stopped, or was not running) is never used
+// again: the next one asked for is a new one, so a server that comes back is
+// found. The server is never started by us.
 //
 // Everything but the constructor and destructor needs the lock (Lock), which
 // callbacks on the server's thread hold already.
@@ -46,33 +48,36 @@ public:
 
     // Starts connecting unless a connection is up or on its way; returns at once.
     void connect();
-    // Called on the server's thread whenever a connection has come up.
-    void setOnReady(std::function<void(pa_context*)> onReady) { m_onReady = std::move(onReady); }
+    // Lets go of the connection, whatever its state (a server that does not
+    // answer); the next connect() makes a new one.
+    void drop();
+    // Called on the server's thread whenever the connection has come up, broke
+    // or could not be made.
+    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
     // The connection if it is ready now, else null.
     pa_context* readyNow() const;
-    // A connection that is ready, waiting for it to come up: the current one,
-    // or a new one if it broke. Throws SoundError when the server cannot be
-    // reached or does not answer. fresh tells whether it was made just now.
-    pa_context* ready(bool& fresh);
+    // Whether a connection is on its way up.
+    bool connecting() const;
 
-    // Waits, with the lock released meanwhile, until condition holds or the
-    // timeout has passed; what condition says at the end. Callbacks that change
-    // what it looks at call wake().
-    bool waitUntil(const std::function<bool()>& condition, pa_usec_t timeout);
-    void wake();
+    // Runs callback on the server's thread after delay, unless cancel() is
+    // called first with what this returns.
+    pa_time_event* after(pa_usec_t delay, std::function<void()> callback);
+    void cancel(pa_time_event*& timer);
+    // Runs callback on the server's thread soon, once the callback that is
+    // running now (if any) has returned.
+    void soon(std::function<void()> callback);
     pa_mainloop_api* api() const;
 
     // The text of the server's last error, for the user.
     const char* errorText() const;
 
 private:
-    void dropContext();
     static void stateChanged(pa_context* context, void* self);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     int m_lastError = 0; // of a connection already dropped
-    std::function<void(pa_context*)> m_onReady;
+    std::function<void()> m_onChange;
 };
 
 } // namespace naksuri

@@ -3,6 +3,7 @@
 
 #include "SoundError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace naksuri {
 
@@ -89,33 +91,65 @@ SoundFile::SoundFile(const std::string& fileName)
                          " Hz ei voi soittaa: taajuuden pitää olla " + std::to_string(minRate) +
                          "–" + std::to_string(maxRate) + " Hz.");
     }
-    // Every alarm plays from the start: a file libsndfile cannot wind back (some
-    // compressed codings inside WAV) would fail at the end of a countdown, so it
-    // is refused now, while the user is choosing.
-    if (!info.seekable || sf_seek(opened.file, 0, SEEK_SET) != 0)
-        throw SoundError("Tiedostoa " + quoted(fileName) +
-                         " ei voi soittaa: sen alkuun ei voi palata.");
+    // Every alarm plays from the start. Some codings (GSM 6.10 in WAV) only
+    // decode forward: those are wound back by opening the decoder again on the
+    // descriptor kept here.
+    m_seekable = info.seekable && sf_seek(opened.file, 0, SEEK_SET) == 0;
 
     m_fd = std::exchange(opened.fd, -1);
     m_file = std::exchange(opened.file, nullptr);
     m_frames = info.frames;
     m_channels = info.channels;
     m_sampleRate = info.samplerate;
+    m_majorFormat = info.format & SF_FORMAT_TYPEMASK;
+    std::vector<int> positions(static_cast<std::size_t>(m_channels));
+    if (sf_command(m_file, SFC_GET_CHANNEL_MAP_INFO, positions.data(),
+                   int(positions.size() * sizeof(int))) == SF_TRUE)
+        m_channelMap = std::move(positions);
 }
 
 SoundFile::~SoundFile()
 {
-    sf_close(m_file);
+    if (m_file)
+        sf_close(m_file);
     ::close(m_fd);
 }
 
 bool SoundFile::seek(std::int64_t frame)
 {
-    return sf_seek(m_file, frame, SEEK_SET) == frame;
+    if (m_seekable)
+        return sf_seek(m_file, frame, SEEK_SET) == frame;
+    if (!reopen())
+        return false;
+    std::vector<float> skipped(std::size_t(1024 * m_channels));
+    for (std::int64_t left = frame; left > 0;) {
+        const std::int64_t got = read(skipped.data(), std::min<std::int64_t>(left, 1024));
+        if (got <= 0)
+            return false;
+        left -= got;
+    }
+    return true;
+}
+
+bool SoundFile::reopen()
+{
+    if (m_file)
+        sf_close(m_file);
+    m_file = nullptr;
+    // libsndfile takes the descriptor's offset as the start of the sound file.
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    SF_INFO info{};
+    m_file = sf_open_fd(m_fd, SFM_READ, &info, SF_FALSE);
+    // The same bytes decode the same way; anything else is no longer the file chosen.
+    return m_file && info.frames == m_frames && info.channels == m_channels &&
+           info.samplerate == m_sampleRate;
 }
 
 std::int64_t SoundFile::read(float* buffer, std::int64_t count)
 {
+    if (!m_file)
+        return 0;
     const sf_count_t done = sf_readf_float(m_file, buffer, count);
     return done > 0 ? done : 0;
 }

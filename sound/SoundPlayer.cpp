@@ -5,6 +5,7 @@
 #include "ServerConnection.h"
 #include "SoundError.h"
 #include "SoundFile.h"
+#include "StreamChannelMap.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,14 +24,18 @@ constexpr char streamName[] = "Hälytysääni";
 // An alarm: the user sets its volume on its own, the server remembers it across
 // runs, and muting desktop event sounds does not silence it (see README).
 constexpr char mediaRole[] = "alarm";
-// What the server keeps buffered ahead of the speaker. Short, so that an alarm
-// is heard soon after it starts; long enough that a busy machine does not make
-// the server run dry.
-constexpr pa_usec_t bufferedAhead = 40 * PA_USEC_PER_MSEC;
+// What the server keeps buffered ahead of the speaker while the stream waits
+// for the alarm. Short: the server sets its output's latency after it, and the
+// alarm is heard within that latency of the play.
+constexpr pa_usec_t startBuffer = 40 * PA_USEC_PER_MSEC;
+// And once the sound plays. Long: on a busy machine this program's sound
+// thread may not run for a good part of a second, and the server must not run
+// dry meanwhile (a hole in the sound, the rest of it played late).
+constexpr pa_usec_t playingBuffer = 1000 * PA_USEC_PER_MSEC;
 
-[[noreturn]] void cannotPlay(const std::string& reason)
+std::string cannotPlay(const std::string& reason)
 {
-    throw SoundError("Hälytysääntä ei voi soittaa: " + reason);
+    return "Hälytysääntä ei voi soittaa: " + reason;
 }
 
 std::string serverError(pa_context* context)
@@ -46,11 +51,16 @@ std::string serverError(pa_context* context)
 // starts within the server's own latency; setting up a stream takes the server
 // tens of milliseconds (PipeWire's session manager links it to the sink), which
 // the alarm would otherwise wait for. After a play the next one is made ready.
+//
+// A play that finds no stream ready (the server was away, or is slow) does not
+// wait for it: it goes on on the server's thread, connecting and making the
+// stream there, and reports a failure through onCannotStart.
 struct SoundPlayer::Impl
 {
     std::unique_ptr<SoundFile> file;
     // Made with the first open and kept: the server's thread runs from then on.
     std::optional<ServerConnection> server;
+    std::function<void(const std::string&)> onCannotStart;
 
     // The stream, made ready corked, then playing until the server has drained it.
     pa_stream* stream = nullptr;
@@ -59,13 +69,28 @@ struct SoundPlayer::Impl
     pa_operation* drain = nullptr;
     std::int64_t streamStart = 0; // file frame the stream starts from
 
+    // A play waiting for the server to take the sound.
+    bool waiting = false;
+    // Once: a connection that was up when the play began broke since (the
+    // server restarted), so a new one is tried before giving up.
+    bool mayReconnect = false;
+    pa_time_event* deadline = nullptr;
+
     std::int64_t position = 0; // file frames, while nothing plays
     std::string lastError;
 
-    // Makes a corked stream ready from the position, without waiting for the server.
-    bool prepare(pa_context* context);
-    // Uncorks the ready stream, waiting for it to come up first. False when it did not.
-    bool startPrepared(std::string& reason);
+    // Makes a corked stream ready from the position, without waiting for the
+    // server. False, with the reason in whyNot, when it cannot be made.
+    bool prepare(pa_context* context, std::string* whyNot = nullptr);
+    void serverChanged();
+    // Moves a waiting play on as far as the server has come.
+    void advance();
+    // Whether the ready stream holds the sound's start.
+    bool prefilled() const;
+    void start(); // uncorks the ready stream
+    void waitForTheServer();
+    void stopWaiting();
+    void giveUp(const std::string& reason);
     void feed(std::size_t bytes);
     void drainAtTheEnd();
     void finish(); // the server has played the last frame
@@ -78,31 +103,35 @@ struct SoundPlayer::Impl
     static void drained(pa_stream* stream, int success, void* self);
 };
 
-bool SoundPlayer::Impl::prepare(pa_context* context)
+bool SoundPlayer::Impl::prepare(pa_context* context, std::string* whyNot)
 {
     if (!file || stream)
         return stream != nullptr;
+    const auto fail = [whyNot](std::string reason) {
+        if (whyNot)
+            *whyNot = std::move(reason);
+        return false;
+    };
     streamStart = position >= file->frames() ? 0 : position;
     if (!file->seek(streamStart))
-        return false;
+        return fail("äänitiedostossa ei voi siirtyä.");
     const StreamFormat format = streamFormat(file->sampleRate(), file->channels());
     const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, std::uint32_t(format.rate),
                                       std::uint8_t(format.channels)};
-    pa_channel_map channels;
-    pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    const pa_channel_map channels = streamChannelMap(*file, format.channels);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, mediaRole);
     stream = pa_stream_new_with_proplist(context, streamName, &sampleFormat, &channels, properties);
     pa_proplist_free(properties);
     if (!stream)
-        return false;
+        return fail("äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ").");
     converter = std::make_unique<PcmConverter>(*file, streamStart, format);
     pa_stream_set_state_callback(stream, streamStateChanged, this);
     pa_stream_set_write_callback(stream, writable, this);
 
     const auto unset = std::uint32_t(-1); // the server's choice
     pa_buffer_attr buffer{.maxlength = unset,
-                          .tlength = std::uint32_t(pa_usec_to_bytes(bufferedAhead, &sampleFormat)),
+                          .tlength = std::uint32_t(pa_usec_to_bytes(startBuffer, &sampleFormat)),
                           .prebuf = unset,
                           .minreq = unset,
                           .fragsize = unset};
@@ -110,30 +139,102 @@ bool SoundPlayer::Impl::prepare(pa_context* context)
         pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                           PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        const std::string reason = serverError(context);
         dropStream(false);
-        return false;
+        return fail("äänipalvelin ei ota ääntä vastaan (" + reason + ").");
     }
     return true;
 }
 
-bool SoundPlayer::Impl::startPrepared(std::string& reason)
+void SoundPlayer::Impl::serverChanged()
 {
-    pa_context* context = pa_stream_get_context(stream);
-    const bool answered = server->waitUntil(
-        [this] { return !stream || pa_stream_get_state(stream) != PA_STREAM_CREATING; },
-        ServerConnection::answerTimeout);
-    if (stream && pa_stream_get_state(stream) == PA_STREAM_READY) {
-        pa_operation* uncork = pa_stream_cork(stream, 0, nullptr, nullptr);
-        if (uncork)
-            pa_operation_unref(uncork);
-        playing = true;
-        drainAtTheEnd(); // a sound shorter than the prefill is all there already
-        return true;
+    // A connection that came up gets the stream for the next alarm at once.
+    if (pa_context* context = server->readyNow())
+        prepare(context);
+    // A waiting play looks again once libpulse is done with the connection.
+    if (waiting)
+        server->soon([this] { advance(); });
+}
+
+void SoundPlayer::Impl::advance()
+{
+    if (!waiting)
+        return;
+    if (stream) {
+        // Still coming up otherwise: its first fill brings the play back here.
+        if (prefilled())
+            start();
+        return;
     }
-    reason = answered ? "äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ")."
-                      : std::string("äänipalvelin ei vastaa.");
-    dropStream(false);
-    return false;
+    if (pa_context* context = server->readyNow()) {
+        std::string whyNot;
+        if (!prepare(context, &whyNot))
+            giveUp(whyNot);
+        return;
+    }
+    if (server->connecting())
+        return;
+    if (mayReconnect) {
+        mayReconnect = false;
+        server->connect();
+        waitForTheServer();
+        return;
+    }
+    giveUp("äänipalvelimeen ei saada yhteyttä (" + std::string(server->errorText()) + ").");
+}
+
+bool SoundPlayer::Impl::prefilled() const
+{
+    return stream && pa_stream_get_state(stream) == PA_STREAM_READY &&
+           (converter->delivered() > 0 || converter->atEnd());
+}
+
+void SoundPlayer::Impl::start()
+{
+    stopWaiting();
+    pa_operation* uncork = pa_stream_cork(stream, 0, nullptr, nullptr);
+    if (uncork)
+        pa_operation_unref(uncork);
+    // Only the start had to be quick; from now on the server keeps plenty.
+    pa_buffer_attr buffer = *pa_stream_get_buffer_attr(stream);
+    buffer.maxlength = std::uint32_t(-1);
+    buffer.minreq = std::uint32_t(-1);
+    buffer.tlength =
+        std::uint32_t(pa_usec_to_bytes(playingBuffer, pa_stream_get_sample_spec(stream)));
+    pa_operation* grow = pa_stream_set_buffer_attr(stream, &buffer, nullptr, nullptr);
+    if (grow)
+        pa_operation_unref(grow);
+    playing = true;
+    drainAtTheEnd(); // a sound shorter than the prefill is all there already
+}
+
+void SoundPlayer::Impl::waitForTheServer()
+{
+    server->cancel(deadline);
+    deadline = server->after(ServerConnection::answerTimeout, [this] {
+        server->cancel(deadline);
+        stopWaiting();
+        dropStream(true);
+        // A connection that never came up is hung: the next play makes a new one.
+        if (!server->readyNow())
+            server->drop();
+        if (onCannotStart)
+            onCannotStart(cannotPlay("äänipalvelin ei vastaa."));
+    });
+}
+
+void SoundPlayer::Impl::stopWaiting()
+{
+    waiting = false;
+    server->cancel(deadline);
+}
+
+void SoundPlayer::Impl::giveUp(const std::string& reason)
+{
+    stopWaiting();
+    dropStream(true);
+    if (onCannotStart)
+        onCannotStart(cannotPlay(reason));
 }
 
 void SoundPlayer::Impl::feed(std::size_t bytes)
@@ -154,6 +255,11 @@ void SoundPlayer::Impl::feed(std::size_t bytes)
         pa_stream_write(stream, data, written, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= std::min(bytes, written);
     }
+    // A play that waited for the stream starts once the server holds the
+    // sound's start: uncorked empty, PulseAudio skips the first tens of
+    // milliseconds of what comes after.
+    if (waiting && prefilled())
+        start();
     drainAtTheEnd();
 }
 
@@ -194,8 +300,8 @@ void SoundPlayer::Impl::dropStream(bool inCallback)
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
         pa_stream_disconnect(stream);
     if (inCallback) {
-        // libpulse still holds the stream while it runs our callback: let go of
-        // it once the callback has returned.
+        // libpulse may still hold the stream while it runs our callback: let
+        // go of it once the callback has returned.
         pa_mainloop_api_once(
             server->api(),
             [](pa_mainloop_api*, void* stream) {
@@ -208,7 +314,6 @@ void SoundPlayer::Impl::dropStream(bool inCallback)
     stream = nullptr;
     converter.reset();
     playing = false;
-    server->wake();
 }
 
 std::int64_t SoundPlayer::Impl::playedPosition() const
@@ -231,14 +336,21 @@ void SoundPlayer::Impl::streamStateChanged(pa_stream* stream, void* self)
     auto* d = static_cast<Impl*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-        // A stream made ready goes quietly: the next play makes a new one.
-        if (d->playing)
-            d->breakOff("äänipalvelin lakkasi vastaamasta (" +
-                        serverError(pa_stream_get_context(stream)) + ").");
-        else
-            d->dropStream(true);
+        pa_context* context = pa_stream_get_context(stream);
+        if (d->playing) {
+            d->breakOff("äänipalvelin lakkasi vastaamasta (" + serverError(context) + ").");
+            return;
+        }
+        // A stream made ready goes quietly: the next play makes a new one. One
+        // that a waiting play needs was refused, unless the whole connection
+        // broke, which the connection's own news deals with.
+        const bool refused = d->waiting && pa_context_get_state(context) == PA_CONTEXT_READY;
+        const std::string reason =
+            "äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ").";
+        d->dropStream(true);
+        if (refused)
+            d->giveUp(reason);
     }
-    d->server->wake();
 }
 
 void SoundPlayer::Impl::writable(pa_stream*, std::size_t bytes, void* self)
@@ -268,13 +380,23 @@ SoundPlayer::~SoundPlayer()
     d->server.reset(); // stops the server's thread before the rest goes
 }
 
+void SoundPlayer::setOnCannotStart(std::function<void(const std::string&)> onCannotStart)
+{
+    if (d->server) {
+        ServerConnection::Lock lock(*d->server);
+        d->onCannotStart = std::move(onCannotStart);
+    } else {
+        d->onCannotStart = std::move(onCannotStart);
+    }
+}
+
 void SoundPlayer::open(const std::string& fileName)
 {
     close();
     auto file = std::make_unique<SoundFile>(fileName);
     if (!d->server) {
         d->server.emplace();
-        d->server->setOnReady([this](pa_context* context) { d->prepare(context); });
+        d->server->setOnChange([this] { d->serverChanged(); });
     }
     ServerConnection::Lock lock(*d->server);
     d->file = std::move(file);
@@ -295,30 +417,23 @@ void SoundPlayer::play()
     ServerConnection::Lock lock(*d->server);
     if (!d->file)
         throw SoundError(noDeviceOpen);
-    if (d->playing)
-        return; // still playing: go on, do not start over
+    if (d->playing || d->waiting)
+        return; // still playing, or about to: go on, do not start over
     d->lastError.clear();
-
-    // The stream made ready may be gone (the server stopped since); then a new
-    // one on a connection that works, and once more on a new connection if the
-    // one that looked fine broke just now.
-    for (int attempt = 0;; ++attempt) {
-        bool fresh = false;
-        pa_context* context = d->stream ? pa_stream_get_context(d->stream) : nullptr;
-        if (!d->stream) {
-            context = d->server->ready(fresh);
-            if (!d->prepare(context)) {
-                if (!d->file->seek(d->position >= d->file->frames() ? 0 : d->position))
-                    cannotPlay("äänitiedostossa ei voi siirtyä.");
-                cannotPlay("äänipalvelin ei ota ääntä vastaan (" + serverError(context) + ").");
-            }
-        }
-        std::string reason;
-        if (d->startPrepared(reason))
-            return;
-        if (attempt > 0 || fresh || pa_context_get_state(context) == PA_CONTEXT_READY)
-            cannotPlay(reason);
+    if (d->position >= d->file->frames())
+        d->position = 0; // played to its end: from the start again
+    if (d->prefilled()) {
+        d->start();
+        return;
     }
+    // The stream made ready is not there (yet): the server was away, or is
+    // slow. The rest happens on the server's thread.
+    d->waiting = true;
+    d->mayReconnect = d->server->readyNow() != nullptr;
+    if (!d->server->readyNow() && !d->server->connecting())
+        d->server->connect();
+    d->waitForTheServer();
+    d->server->soon([this] { d->advance(); });
 }
 
 void SoundPlayer::close()
@@ -328,6 +443,7 @@ void SoundPlayer::close()
     std::unique_ptr<SoundFile> file;
     {
         ServerConnection::Lock lock(*d->server);
+        d->stopWaiting();
         d->dropStream(false);
         file = std::move(d->file);
         d->position = 0;
@@ -347,7 +463,7 @@ bool SoundPlayer::isPlaying() const
     if (!d->server)
         return false;
     ServerConnection::Lock lock(*d->server);
-    return d->playing;
+    return d->playing || d->waiting;
 }
 
 std::int64_t SoundPlayer::position() const
@@ -364,6 +480,18 @@ std::int64_t SoundPlayer::length() const
         return 0;
     ServerConnection::Lock lock(*d->server);
     return d->file ? d->file->frames() : 0;
+}
+
+std::chrono::microseconds SoundPlayer::serverBuffer() const
+{
+    if (!d->server)
+        return {};
+    ServerConnection::Lock lock(*d->server);
+    if (!d->stream || pa_stream_get_state(d->stream) != PA_STREAM_READY)
+        return {};
+    const pa_buffer_attr* buffer = pa_stream_get_buffer_attr(d->stream);
+    return std::chrono::microseconds(
+        pa_bytes_to_usec(buffer->tlength, pa_stream_get_sample_spec(d->stream)));
 }
 
 std::string SoundPlayer::lastError() const

@@ -1,26 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace naksuri {
 
 // Plays one sound file at a time through the desktop's sound server
-// (PulseAudio, or PipeWire's PulseAudio server), without blocking the caller.
-// The file is decoded by libsndfile and streamed, never loaded whole.
+// (PulseAudio, or PipeWire's PulseAudio server). No call waits for the
+// server: what has to wait for it happens on a thread of libpulse's own. The
+// file is decoded by libsndfile and streamed, never loaded whole, in its own
+// channels, which the server mixes for its speakers.
 //
-// Thread-safe towards one calling thread: the server is served on a thread of
-// libpulse's own, and every call here takes its lock.
+// Thread-safe towards one calling thread: every call here takes the lock of
+// the server's thread.
 //
-// Failures to open a file or to start playing throw SoundError with the text
-// the user reads. A sound that breaks off once it plays (the server went away)
-// just stops; the reason is kept in lastError(). A connection to the server is
-// made when a sound is chosen, and made again whenever a play finds the last
-// one broken, so a server that comes back is used again. While a file is open
-// its stream waits at the server, paused and filled with the sound's start, so
-// that a play starts it at once.
+// Failing to open a file throws SoundError with the text the user reads. A
+// play that cannot start says why through onCannotStart. A sound that breaks
+// off once it plays (the server went away) just stops; the reason is kept in
+// lastError(). A connection to the server is made when a sound is chosen, and
+// made again whenever a play finds the last one broken, so a server that comes
+// back is used again. While a file is open its stream waits at the server,
+// paused and filled with the sound's start, so that a play starts it at once.
 class SoundPlayer
 {
 public:
@@ -29,21 +33,31 @@ public:
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
+    // Called with the text the user reads when a play could not start: the
+    // server cannot be reached, refuses the sound, or has not answered within
+    // 3 s. Runs on the server's thread with the player's lock held, so it must
+    // not call the player; it hands the text on to where it is shown.
+    void setOnCannotStart(std::function<void(const std::string&)> onCannotStart);
+
     // Closes an open file first (stopping its sound), then opens fileName (as
     // the file system spells it). Throws SoundError, and then nothing is open.
     void open(const std::string& fileName);
-    // From the current position to the end, returning once the server has
-    // taken the stream. A sound at its end is rewound first; one still playing
-    // goes on. Throws SoundError: noDeviceOpen when nothing is open, or why the
-    // server would not play it; the file stays open either way.
+    // From the current position to the end; returns at once. A sound at its
+    // end is rewound first; one still playing, or still waiting for the server
+    // to take it, goes on. Throws SoundError(noDeviceOpen) when nothing is
+    // open. The file stays open whatever the server does.
     void play();
     void close();
 
     bool isOpen() const;
-    // Until the server says it has played the last frame.
+    // From a play until the server says it has played the last frame, or
+    // until the play could not start.
     bool isPlaying() const;
     std::int64_t position() const; // frames of the file
     std::int64_t length() const;   // frames of the file
+    // How much of the sound the server keeps buffered ahead of the speaker for
+    // the stream, as the server has agreed to it; zero without a stream.
+    std::chrono::microseconds serverBuffer() const;
     // Why the last play broke off once started, empty when it did not.
     std::string lastError() const;
 

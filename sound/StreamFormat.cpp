@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "StreamFormat.h"
 
-#include <algorithm>
-
 namespace naksuri {
 
 StreamFormat streamFormat(int fileRate, int fileChannels)
 {
     const bool rateFits = fileRate >= minStreamRate && fileRate <= maxStreamRate;
+    const bool channelsFit = fileChannels >= 1 && fileChannels <= maxStreamChannels;
     return {.rate = rateFits ? fileRate : fallbackStreamRate,
-            .channels = std::clamp(fileChannels, 1, 2)};
+            .channels = channelsFit ? fileChannels : 1};
 }
 
 } // namespace naksuri

@@ -2,6 +2,7 @@
 #include "TPaaLomake.h"
 
 #include "ControlTable.h"
+#include "EMCIDeviceError.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
@@ -341,13 +342,18 @@ bool TPaaLomake::runAction(const std::function<void()>& handler)
 
 void TPaaLomake::playAlarm()
 {
-    // Starting the sound output takes milliseconds (tens of them on the first
-    // play, which connects to the sound server). The expiry's 00:00 and buttons
-    // are put on screen first, so the countdown ends on time to the eye; a
-    // sound that cannot start then gets its error box as any handler's would.
+    // Starting the sound output takes milliseconds. The expiry's 00:00 and
+    // buttons are put on screen first, so the countdown ends on time to the
+    // eye. A play that has to wait for the sound server waits beside the event
+    // loop, and if the server does not take the sound the reason comes back
+    // here and gets its error box as any handler's error would.
     QTimer::singleShot(0, this, [this] {
         repaint();
-        runAction([this] { MediaPlayer1->play(); });
+        runAction([this] {
+            MediaPlayer1->play([this](const QString& reason) {
+                runAction([&] { throw EMCIDeviceError(reason.toStdString()); });
+            });
+        });
     });
 }
 

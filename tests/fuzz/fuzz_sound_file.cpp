@@ -6,6 +6,7 @@
 #include "PcmConverter.h"
 #include "SoundError.h"
 #include "SoundFile.h"
+#include "StreamChannelMap.h"
 #include "StreamFormat.h"
 
 #include <cstddef>
@@ -87,18 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(file->frames() > 0, "an open file without frames");
 
     // The format the server would get: whatever the file declares, a rate in
-    // the range every server plays and one or two channels.
+    // the range every server plays, channels a stream can carry, and a place
+    // for each of them that the server accepts.
     const naksuri::StreamFormat chosen =
         naksuri::streamFormat(file->sampleRate(), file->channels());
     check(chosen.rate >= naksuri::minStreamRate && chosen.rate <= naksuri::maxStreamRate,
           "the server would get a rate outside its range");
-    check(chosen.channels >= 1 && chosen.channels <= 2,
+    check(chosen.channels >= 1 && chosen.channels <= naksuri::maxStreamChannels,
           "the server would get an odd channel count");
+    const pa_channel_map places = naksuri::streamChannelMap(*file, chosen.channels);
+    check(pa_channel_map_valid(&places) && places.channels == chosen.channels,
+          "the server would get channels without places");
 
-    // Decoded as the stream would be fed: in the chosen format and converted to
-    // the usual desktop ones.
+    // Decoded as the stream would be fed: in the chosen format and at the
+    // usual desktop rate, each also mixed into one channel.
     for (const naksuri::StreamFormat out :
-         {chosen, naksuri::StreamFormat{48000, 2}, naksuri::StreamFormat{8000, 1}})
+         {chosen, naksuri::StreamFormat{48000, chosen.channels}, naksuri::StreamFormat{8000, 1}})
         drain(*file, out);
     ::unlink(g_path.c_str());
     return 0;

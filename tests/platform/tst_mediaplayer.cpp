@@ -12,11 +12,14 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <sndfile.h>
 #include <sys/stat.h>
+#include <vector>
 
 using naksuri::EMCIDeviceError;
 using naksuri::MediaPlayer;
@@ -33,6 +36,8 @@ struct Wav
     std::function<double(int channel, double t)> signal = [](int, double t) {
         return 0.5 * std::sin(2 * std::numbers::pi * 440 * t);
     };
+    quint32 channelMask = 0; // the WAV's speaker mask; 0 says nothing
+    int sndfileFormat = 0;   // written by libsndfile in this SF_FORMAT_* instead
 };
 
 // The bytes of a RIFF WAVE file; declaredData overrides the data chunk's size field.
@@ -41,11 +46,42 @@ QByteArray wavBytes(const Wav& wav, qint64 declaredData = -1)
     const TestWav::Format format{.rate = quint32(wav.rate),
                                  .channels = quint16(wav.channels),
                                  .bits = quint16(wav.bits),
-                                 .isFloat = wav.bits == 32};
+                                 .isFloat = wav.bits == 32,
+                                 .channelMask = wav.channelMask};
     return TestWav::wav(
         format, std::lround(wav.seconds * wav.rate),
         [&wav](int channel, qint64 frame) { return wav.signal(channel, double(frame) / wav.rate); },
         declaredData);
+}
+
+// Writes a sound in a format of libsndfile's own (FLAC, Ogg, GSM in WAV).
+bool writeWithLibsndfile(const QString& file, const Wav& wav)
+{
+    SF_INFO info{};
+    info.samplerate = wav.rate;
+    info.channels = wav.channels;
+    info.format = wav.sndfileFormat;
+    SNDFILE* out = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
+    if (!out)
+        return false;
+    const auto frames = std::lround(wav.seconds * wav.rate);
+    std::vector<float> samples(std::size_t(frames * wav.channels));
+    for (long f = 0; f < frames; ++f) {
+        for (int c = 0; c < wav.channels; ++c)
+            samples[std::size_t(f * wav.channels + c)] = float(wav.signal(c, double(f) / wav.rate));
+    }
+    const bool written = sf_writef_float(out, samples.data(), frames) == frames;
+    sf_close(out);
+    return written;
+}
+
+// A tone in one channel of a file, silence in the others.
+Wav toneIn(int channel, Wav wav)
+{
+    wav.signal = [channel](int c, double t) {
+        return c == channel ? 0.5 * std::sin(2 * std::numbers::pi * 440 * t) : 0.0;
+    };
+    return wav;
 }
 
 QString playError(MediaPlayer& player)
@@ -67,6 +103,8 @@ bool setSinkMuted(bool muted)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Wav)
+
 class tst_MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -78,6 +116,9 @@ private slots:
     void playsTheWholeSoundAudibly_data();
     void playsTheWholeSoundAudibly();
     void mutedSinkRecordsSilence();
+    void everyChannelIsHeardWhereItBelongs_data();
+    void everyChannelIsHeardWhereItBelongs();
+    void fileThatOnlyDecodesForwardPlaysEveryAlarm();
     void playWithNothingOpenThrows();
     void rewindsAtTheEndAndGoesOnWhilePlaying();
     void stopsTheSound_data();
@@ -86,7 +127,7 @@ private slots:
     void refusesBadFiles();
     void lengthComesFromTheSamplesNotTheHeader();
     void mixersListItAsTheProgramsAlarm();
-    void playWithoutSoundServerThrows();
+    void playWithoutSoundServerSaysWhyLater();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -104,7 +145,9 @@ private:
 QString tst_MediaPlayer::writeWav(const QString& name, const Wav& wav)
 {
     const QString file = path(name);
-    if (!writeFile(file, wavBytes(wav)))
+    const bool written =
+        wav.sndfileFormat ? writeWithLibsndfile(file, wav) : writeFile(file, wavBytes(wav));
+    if (!written)
         qFatal("cannot write %s", qPrintable(file));
     return file;
 }
@@ -181,6 +224,88 @@ void tst_MediaPlayer::mutedSinkRecordsSilence()
     QVERIFY2(m_recorder.peak() < SinkRecorder::quietPeak,
              qPrintable(QStringLiteral("peak %1").arg(m_recorder.peak())));
     QCOMPARE(m_recorder.loudSamples(), 0);
+}
+
+// A sound in any channel of a surround file is heard, on the side where its
+// speaker stands, as the server mixes the channels for its two: the file's own
+// speaker mask places them, and a file without one is read in its container's
+// usual order. Speech is often in the centre channel alone. How loud each
+// channel comes out is the server's choice: PipeWire mixes the centre and the
+// rear in 3 dB below the front, PulseAudio the rear 19 dB and the sides 25 dB
+// below, as it does for every program.
+void tst_MediaPlayer::everyChannelIsHeardWhereItBelongs_data()
+{
+    QTest::addColumn<Wav>("wav");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+
+    constexpr quint32 mask51 = 0x3f;  // front left, right, centre, LFE, rear left, right
+    constexpr quint32 mask40 = 0x107; // front left, right, centre, rear centre
+    constexpr quint32 mask71 = 0x63f; // 5.1 and side left, right
+    const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    QTest::newRow("mono: on both sides") << toneIn(0, {.channels = 1}) << true << true;
+    QTest::newRow("stereo right: on the right")
+        << toneIn(1, {.channels = 2, .channelMask = 0x3}) << false << true;
+    QTest::newRow("5.1 centre only: on both sides")
+        << toneIn(2, {.channels = 6, .channelMask = mask51}) << true << true;
+    QTest::newRow("5.1 rear left only: on the left")
+        << toneIn(4, {.channels = 6, .channelMask = mask51}) << true << false;
+    QTest::newRow("5.1 without a mask, centre only: on both sides")
+        << toneIn(2, {.channels = 6}) << true << true;
+    QTest::newRow("4.0 rear centre only: on both sides")
+        << toneIn(3, {.channels = 4, .channelMask = mask40}) << true << true;
+    QTest::newRow("7.1 side right only: on the right")
+        << toneIn(7, {.channels = 8, .channelMask = mask71}) << false << true;
+    QTest::newRow("7.1 side left only: on the left")
+        << toneIn(6, {.channels = 8, .channelMask = mask71}) << true << false;
+    QTest::newRow("FLAC 5.1 centre only: on both sides")
+        << toneIn(2, {.rate = 48000, .channels = 6, .sndfileFormat = flac}) << true << true;
+    // Ogg orders its channels front left, centre, right, ...
+    QTest::newRow("Ogg Vorbis 5.1 centre only: on both sides")
+        << toneIn(1, {.rate = 48000, .channels = 6, .sndfileFormat = vorbis}) << true << true;
+    QTest::newRow("Ogg Vorbis 5.1 front right only: on the right")
+        << toneIn(2, {.rate = 48000, .channels = 6, .sndfileFormat = vorbis}) << false << true;
+}
+
+void tst_MediaPlayer::everyChannelIsHeardWhereItBelongs()
+{
+    QFETCH(Wav, wav);
+    QFETCH(bool, left);
+    QFETCH(bool, right);
+    MediaPlayer player;
+    player.setFileName(writeWav(QStringLiteral("surround"), wav));
+    player.open();
+    playToTheEnd(player);
+    // Heard: well above silence; the other side silent, not merely quieter.
+    const auto sounds = [](int peak, bool expected) {
+        return expected ? peak > 2 * SinkRecorder::quietPeak : peak < SinkRecorder::quietPeak;
+    };
+    const QString peaks =
+        QStringLiteral("left %1, right %2").arg(m_recorder.leftPeak()).arg(m_recorder.rightPeak());
+    QVERIFY2(sounds(m_recorder.leftPeak(), left), qPrintable(peaks));
+    QVERIFY2(sounds(m_recorder.rightPeak(), right), qPrintable(peaks));
+}
+
+// GSM 6.10 in WAV, as telephone systems record it, decodes only forward: each
+// alarm plays it whole, also once its name is gone.
+void tst_MediaPlayer::fileThatOnlyDecodesForwardPlaysEveryAlarm()
+{
+    const QString gsm =
+        writeWav(QStringLiteral("phone.wav"),
+                 {.rate = 8000, .seconds = 0.5, .sndfileFormat = SF_FORMAT_WAV | SF_FORMAT_GSM610});
+    MediaPlayer player;
+    player.setFileName(gsm);
+    player.open();
+    for (int alarm = 0; alarm < 2; ++alarm) {
+        playToTheEnd(player);
+        QVERIFY2(m_recorder.loudSamples() > SinkRecorder::samplesPerSecond * 4 / 10,
+                 qPrintable(QStringLiteral("alarm %1: %2 loud samples")
+                                .arg(alarm)
+                                .arg(m_recorder.loudSamples())));
+        if (alarm == 0)
+            QVERIFY(QFile::remove(gsm));
+    }
 }
 
 void tst_MediaPlayer::playWithNothingOpenThrows()
@@ -367,9 +492,10 @@ void tst_MediaPlayer::mixersListItAsTheProgramsAlarm()
         QVERIFY2(listed.contains(QString::fromUtf8(property)), qPrintable(listed));
 }
 
-// No sound server at the alarm: play says at once that it cannot start, in the words the
-// error box shows, and keeps the file for a later try.
-void tst_MediaPlayer::playWithoutSoundServerThrows()
+// No sound server at the alarm: play returns, and then says on this thread why
+// it cannot start, in the words the error box shows; the file stays open for a
+// later try.
+void tst_MediaPlayer::playWithoutSoundServerSaysWhyLater()
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
     const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
@@ -377,8 +503,14 @@ void tst_MediaPlayer::playWithoutSoundServerThrows()
     MediaPlayer player;
     player.setFileName(m_halfSecond);
     player.open();
-    const QString said = playError(player);
-    QVERIFY2(said.startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")), qPrintable(said));
+    QStringList said;
+    player.play([&](const QString& text) {
+        QCOMPARE(QThread::currentThread(), thread());
+        said << text;
+    });
+    QTRY_COMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
+             qPrintable(said[0]));
     QVERIFY(!player.isPlaying());
     QVERIFY(player.isOpen());
 }

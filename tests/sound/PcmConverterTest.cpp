@@ -32,13 +32,14 @@ struct Conversion
 // first failed under fuzzing: the last chunk's refill dropped the frames already
 // passed, and the read went on from the position before the drop.
 const Conversion conversions[] = {
-    {"Up1kTo192k", 1000, 1, 17, {192000, 2}, 512},
-    {"Up8kTo48k", 8000, 1, 4000, {48000, 2}, 512},
-    {"Up8kTo44k1OddReads", 8000, 1, 4000, {44100, 2}, 125},
-    {"Up22k05To48kOneFrameAtATime", 22050, 1, 3000, {48000, 2}, 1},
+    {"Up1kTo192k", 1000, 1, 17, {192000, 1}, 512},
+    {"Up8kTo48k", 8000, 1, 4000, {48000, 1}, 512},
+    {"Up8kTo44k1OddReads", 8000, 2, 4000, {44100, 2}, 125},
+    {"Up22k05To48kOneFrameAtATime", 22050, 2, 3000, {48000, 2}, 1},
     {"Down48kTo8k", 48000, 2, 5000, {8000, 1}, 512},
     {"SameRate", 16000, 1, 5000, {16000, 1}, 512},
-    {"SixChannelsOntoTwo", 48000, 6, 2000, {48000, 2}, 512},
+    {"SixChannelsKept", 48000, 6, 2000, {48000, 6}, 512},
+    {"FortyChannelsIntoOne", 44100, 40, 2000, {48000, 1}, 512},
 };
 
 class Converting : public testing::TestWithParam<Conversion>
@@ -82,14 +83,11 @@ TEST_P(Converting, HandsOutTheWholeSoundAtItsLevels)
     EXPECT_LE(std::llabs(frames - expected), c.stream.rate / c.fileRate + 1)
         << frames << " frames, expected about " << expected;
 
-    // Mixed onto one channel: the mean of all; onto two from more: the first two;
-    // from one onto two: the same in both.
+    // Mixed into one channel: the mean of all; else each channel as it is.
     const double mixed = (0.5 + 0.25 * (c.fileChannels - 1)) / c.fileChannels;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto channel = int(i % std::size_t(c.stream.channels));
-        const double want = c.stream.channels == 1 ? mixed
-                            : c.fileChannels == 1  ? 0.5
-                                                   : level(channel, 0);
+        const double want = c.stream.channels == 1 ? mixed : level(channel, 0);
         ASSERT_NEAR(all[i], want, 0.001) << "sample " << i;
     }
 }

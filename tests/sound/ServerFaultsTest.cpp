@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The alarm against a real sound server that is not there, goes away or comes
-// back: a play that cannot start says why at once, a sound that breaks off goes
-// quiet, and whenever the server is back the next play plays.
-#include "SoundError.h"
+// The alarm against a real sound server that is not there, goes away, hangs or
+// comes back: a play never waits for the server, one that cannot start says
+// why, a sound that breaks off goes quiet, and whenever the server is back the
+// next play plays.
 #include "SoundPlayer.h"
 #include "SoundServer.h"
 #include "TestSounds.h"
@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
-using naksuri::SoundError;
 using naksuri::SoundPlayer;
 using namespace std::chrono_literals;
 using namespace testsounds;
@@ -28,28 +28,34 @@ protected:
         ::setenv("PULSE_SERVER", server.address().c_str(), 1);
         write(tone, {.rate = 8000, .seconds = 0.3});
         write(longTone, {.rate = 8000, .seconds = 2});
+        player.setOnCannotStart([this](const std::string& text) {
+            const std::lock_guard lock(m_mutex);
+            m_said = text;
+        });
     }
 
-    // What a play says when it cannot start; empty when it plays. It must
-    // return promptly either way: the window waits for it.
-    static std::string playError(SoundPlayer& player)
+    // What a play that could not start said, once; empty if none did.
+    std::string said()
     {
-        const auto started = std::chrono::steady_clock::now();
-        std::string text;
-        try {
-            player.play();
-        } catch (const SoundError& error) {
-            text = error.what();
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "play must not hang";
-        return text;
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_said, {});
     }
 
-    static void playsToTheEnd(SoundPlayer& player)
+    // Plays, and waits until the sound moves on or the play gave up; what it said then.
+    std::string playError()
     {
-        ASSERT_EQ(playError(player), "");
+        player.play();
+        EXPECT_TRUE(waitFor([&] { return player.position() > 0 || !player.isPlaying(); }))
+            << "the play neither started nor gave up";
+        return said();
+    }
+
+    void playsToTheEnd()
+    {
+        player.play();
         EXPECT_TRUE(player.isPlaying());
         ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); })) << "the sound never ended";
+        EXPECT_EQ(said(), "");
         EXPECT_EQ(player.lastError(), "");
         EXPECT_EQ(player.position(), player.length());
     }
@@ -63,33 +69,37 @@ protected:
     SoundServer server{dir.path()};
     std::string tone = dir.file("tone.wav");
     std::string longTone = dir.file("long.wav");
+    SoundPlayer player; // goes before the server
+
+private:
+    std::mutex m_mutex;
+    std::string m_said;
 };
 
 } // namespace
 
 TEST_F(ServerFaults, NoServerAtTheAlarmSaysSoThenPlaysOnceItRuns)
 {
-    SoundPlayer player;
     player.open(tone); // choosing needs no server
-    const std::string text = playError(player);
+    const std::string text = playError();
     EXPECT_TRUE(cannotPlay(text)) << text;
     EXPECT_TRUE(player.isOpen());
     EXPECT_FALSE(player.isPlaying());
 
     server.start();
-    playsToTheEnd(player);
+    playsToTheEnd();
 }
 
 TEST_F(ServerFaults, ServerKilledWhileTheAlarmPlaysGoesQuiet)
 {
     server.start();
-    SoundPlayer player;
     player.open(longTone);
-    ASSERT_EQ(playError(player), "");
+    ASSERT_EQ(playError(), "");
     ASSERT_TRUE(waitFor([&] { return player.position() > 0; }));
     server.kill();
     ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }, 5s));
     EXPECT_TRUE(player.lastError().starts_with("Hälytysääni katkesi: ")) << player.lastError();
+    EXPECT_EQ(said(), "") << "a sound that started gets no box";
     EXPECT_TRUE(player.isOpen());
     EXPECT_LT(player.position(), player.length());
 }
@@ -97,14 +107,35 @@ TEST_F(ServerFaults, ServerKilledWhileTheAlarmPlaysGoesQuiet)
 TEST_F(ServerFaults, ServerKilledBetweenChoosingAndTheAlarmGetsTheBox)
 {
     server.start();
-    SoundPlayer player;
     player.open(tone); // connects to the server
     server.kill();
-    const std::string text = playError(player);
+    const std::string text = playError();
     EXPECT_TRUE(cannotPlay(text)) << text;
 
     server.start();
-    playsToTheEnd(player);
+    playsToTheEnd();
+}
+
+// A server whose socket takes the connection but that never answers (stopped,
+// or hung): neither choosing nor the play waits for it. The play is still on
+// its way when it returns, and says after a while that the server does not
+// answer; once the server runs again the next play plays.
+TEST_F(ServerFaults, HungServerNeverHoldsTheCaller)
+{
+    server.start();
+    server.hold();
+    player.open(tone);
+    EXPECT_TRUE(player.isOpen());
+    player.play();
+    // Had the play waited for the server, it would have given up by now.
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(said(), "");
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    EXPECT_EQ(said(), "Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa.");
+    EXPECT_TRUE(player.isOpen());
+
+    server.resume();
+    playsToTheEnd();
 }
 
 class ServerOutage : public ServerFaults, public testing::WithParamInterface<int>
@@ -117,23 +148,22 @@ TEST_P(ServerOutage, NextAlarmAfterTheServerIsBackPlays)
 {
     const auto outage = std::chrono::seconds(GetParam());
     server.start();
-    SoundPlayer player;
     player.open(longTone);
-    playsToTheEnd(player);
+    playsToTheEnd();
 
-    ASSERT_EQ(playError(player), "");
+    ASSERT_EQ(playError(), "");
     ASSERT_TRUE(waitFor([&] { return player.position() > 0; }));
     server.kill();
     const auto wentAway = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }, 5s));
-    const std::string text = playError(player);
+    const std::string text = playError();
     EXPECT_TRUE(cannotPlay(text)) << text;
 
     // The outage itself is the scenario: the server stays away this long.
     std::this_thread::sleep_until(wentAway + outage);
     server.start();
-    playsToTheEnd(player);
-    playsToTheEnd(player);
+    playsToTheEnd();
+    playsToTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerFaults, ServerOutage, testing::Values(1, 10),

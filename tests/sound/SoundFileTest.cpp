@@ -154,3 +154,31 @@ TEST(SoundFile, KeepsTheFileWhenItsNameIsRemoved)
     EXPECT_EQ(file.read(samples.data(), 4000), 4000);
     EXPECT_TRUE(file.seek(0));
 }
+
+// GSM 6.10 in WAV decodes only forward: the file winds back by decoding it
+// again from its start, on the descriptor it keeps, so its name may be gone.
+TEST(SoundFile, RewindsAFileThatOnlyDecodesForward)
+{
+    TempDir dir;
+    // Each frame holds its own index, scaled: a seek can be read back.
+    write(dir.file("phone.wav"), {.rate = 8000,
+                                  .seconds = 0.5,
+                                  .format = SF_FORMAT_WAV | SF_FORMAT_GSM610,
+                                  .signal = [](int, std::int64_t f) { return 0.1 + f / 8000.0; }});
+    SoundFile file(dir.file("phone.wav"));
+    ASSERT_GT(file.frames(), 0);
+    std::vector<float> first(std::size_t(file.frames()));
+    ASSERT_EQ(file.read(first.data(), file.frames()), file.frames());
+    float after = 0;
+    EXPECT_EQ(file.read(&after, 1), 0);
+
+    ASSERT_EQ(::unlink(dir.file("phone.wav").c_str()), 0);
+    for (const std::int64_t frame : {std::int64_t(0), std::int64_t(1000), file.frames() - 1}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(file.seek(frame));
+        float sample = 0;
+        ASSERT_EQ(file.read(&sample, 1), 1);
+        EXPECT_EQ(sample, first[std::size_t(frame)]);
+    }
+    EXPECT_FALSE(file.seek(file.frames() + 1));
+}

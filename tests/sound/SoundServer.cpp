@@ -60,9 +60,15 @@ pid_t SoundServer::spawn(std::vector<std::string> args, const std::string& log) 
 {
     // Its own runtime folder and home: nothing of another server is touched.
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + m_runtime, "HOME=" + m_folder + "/home"};
+    // PulseAudio stays off the session bus: there it competes with the
+    // desktop's server for its name, and when the bus drops it while it is held
+    // stopped, libdbus ends it as soon as it runs again. (WirePlumber needs the bus.)
+    if (!m_pipeWire)
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_folder + "/no-bus");
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "HOME=", 5) != 0 &&
-            std::strncmp(*e, "PULSE_", 6) != 0 && std::strncmp(*e, "PIPEWIRE_", 9) != 0)
+            std::strncmp(*e, "PULSE_", 6) != 0 && std::strncmp(*e, "PIPEWIRE_", 9) != 0 &&
+            (m_pipeWire || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
             env.emplace_back(*e);
     }
     std::vector<char*> argv;
@@ -138,6 +144,21 @@ void SoundServer::kill()
 {
     killAndReap(m_server);
     m_server = -1;
+}
+
+void SoundServer::hold()
+{
+    ::kill(m_server, SIGSTOP);
+    // Stopped only once the kernel says so: a signal is delivered asynchronously.
+    int status = 0;
+    ::waitpid(m_server, &status, WUNTRACED);
+}
+
+void SoundServer::resume()
+{
+    ::kill(m_server, SIGCONT);
+    int status = 0;
+    ::waitpid(m_server, &status, WCONTINUED);
 }
 
 bool SoundServer::acceptsConnections(const std::string& socket) const

@@ -8,12 +8,13 @@
 #include <vector>
 
 // A real sound server of the test's own, in a private folder, whose default
-// sink is a null sink. Tests start it, kill it and start it again to see what
-// the sound library makes of a server that goes away and comes back.
+// sink is a null sink. Tests start it, kill it, hold it and start it again to
+// see what the sound library makes of a server that goes away, hangs and
+// comes back.
 //
 // PulseAudio, or on a desktop started with `scripts/with-desktop --sound
 // pipewire` (NAKSURI_SOUND=pipewire) PipeWire: there the server the library
-// talks to is PipeWire's PulseAudio server, and that is what kill() stops and
+// talks to is PipeWire's PulseAudio server, and that is what kill() and hold() stop and
 // start() starts again, while PipeWire itself and WirePlumber run on.
 class SoundServer
 {
@@ -31,6 +32,10 @@ public:
     void start();
     // Kills the server outright (no goodbye to its clients) and returns once it is gone.
     void kill();
+    // Holds the running server (SIGSTOP): its socket takes connections, but
+    // nothing answers until resume().
+    void hold();
+    void resume();
     bool running() const { return m_server > 0; }
 
 private:

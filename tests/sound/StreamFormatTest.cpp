@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The format the sound server is handed for a file: a rate every server plays
-// and one or two channels, whatever the file declares.
+// and the file's channels as far as a stream carries them, whatever the file
+// declares.
 #include "StreamFormat.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@ TEST(StreamFormat, KeepsPlayableRatesAndMapsTheRestTo48kHz)
         {192000, 1, 192000, 1},    // the highest kept
         {384000, 2, 48000, 2},     //
         {768000, 1, 48000, 1},     // the highest a file may have
-        {48000, 6, 48000, 2},      // 5.1 mixed onto two
-        {16000, 255, 16000, 2},    //
+        {48000, 6, 48000, 6},      // 5.1 as it is: the server mixes it
+        {48000, 32, 48000, 32},    // the most a stream carries
+        {16000, 33, 16000, 1},     // more: all mixed into one
+        {16000, 255, 16000, 1},    //
         {2147483647, 0, 48000, 1}, // beyond any file: still a playable choice
     };
     for (const Case& c : cases) {

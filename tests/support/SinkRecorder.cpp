@@ -61,6 +61,8 @@ void SinkRecorder::takeRecorded()
         qint16 right = 0;
         std::memcpy(&left, m_pending.constData() + i * frameBytes, 2);
         std::memcpy(&right, m_pending.constData() + i * frameBytes + 2, 2);
+        m_leftPeak = std::max(m_leftPeak, std::abs(int(left)));
+        m_rightPeak = std::max(m_rightPeak, std::abs(int(right)));
         const qint16 louder = std::abs(int(left)) >= std::abs(int(right)) ? left : right;
         std::memcpy(m_data.data() + start + i * 2, &louder, 2);
     }
@@ -72,6 +74,8 @@ void SinkRecorder::clear()
 {
     takeRecorded();
     m_data.clear();
+    m_leftPeak = 0;
+    m_rightPeak = 0;
 }
 
 qint64 SinkRecorder::sampleCount() const

@@ -30,6 +30,9 @@ public:
     void clear();
     qint64 sampleCount() const;
     int peak() const { return peakOf(0); }
+    // The peaks of the sink's left and right channel on their own.
+    int leftPeak() const { return m_leftPeak; }
+    int rightPeak() const { return m_rightPeak; }
     double rms() const;
     // The peak of the last ms milliseconds recorded.
     int recentPeak(int ms) const
@@ -47,5 +50,7 @@ private:
     QProcess m_parec;
     QByteArray m_pending; // as parec gives it: stereo frames
     QByteArray m_data;    // one sample a frame
+    int m_leftPeak = 0;
+    int m_rightPeak = 0;
     QString m_error;
 };

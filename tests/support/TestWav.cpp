@@ -14,23 +14,33 @@ void putLe(QByteArray& out, quint32 value, int bytes)
         out += char((value >> (8 * i)) & 0xff);
 }
 
-// The 44-byte header of a plain format chunk and a data chunk; sizes the fields cannot hold
-// wrap, as they would in a file written carelessly.
-QByteArray headerOf(const TestWav::Format& format, quint64 riffBytes, quint64 dataBytes)
+// The header of a format chunk and a data chunk: 44 bytes for the plain format, 68 with a
+// speaker mask; sizes the fields cannot hold wrap, as they would in a file written carelessly.
+QByteArray headerOf(const TestWav::Format& format, quint64 realData, quint64 declaredData)
 {
+    const bool extensible = format.channelMask != 0;
     const quint64 blockAlign = quint64(format.channels) * quint64(format.bits / 8);
     QByteArray out("RIFF");
-    putLe(out, quint32(riffBytes), 4);
+    putLe(out, quint32((extensible ? 60 : 36) + realData), 4);
     out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, format.isFloat ? 3 : 1, 2);
+    putLe(out, extensible ? 40 : 16, 4);
+    const quint32 coding = format.isFloat ? 3 : 1;
+    putLe(out, extensible ? 0xfffe : coding, 2);
     putLe(out, format.channels, 2);
     putLe(out, format.rate, 4);
     putLe(out, quint32(quint64(format.rate) * blockAlign), 4);
     putLe(out, quint32(blockAlign), 2);
     putLe(out, format.bits, 2);
+    if (extensible) {
+        putLe(out, 22, 2);
+        putLe(out, format.bits, 2); // valid bits
+        putLe(out, format.channelMask, 4);
+        // The coding's GUID: its code, then the fixed tail every such GUID has.
+        putLe(out, coding, 4);
+        out += QByteArray::fromHex("00001000800000aa00389b71");
+    }
     out += "data";
-    putLe(out, quint32(dataBytes), 4);
+    putLe(out, quint32(declaredData), 4);
     return out;
 }
 
@@ -40,7 +50,7 @@ namespace TestWav {
 
 QByteArray header(int rate, quint32 dataBytes)
 {
-    return headerOf({.rate = quint32(rate)}, 36 + quint64(dataBytes), dataBytes);
+    return headerOf({.rate = quint32(rate)}, dataBytes, dataBytes);
 }
 
 QByteArray tone(int rate, double seconds)
@@ -72,7 +82,7 @@ QByteArray wav(const Format& format, qint64 frames, const Signal& signal, qint64
             }
         }
     }
-    return headerOf(format, 36 + quint64(data.size()),
+    return headerOf(format, quint64(data.size()),
                     declaredData >= 0 ? quint64(declaredData) : quint64(data.size())) +
            data;
 }

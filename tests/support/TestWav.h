@@ -23,6 +23,10 @@ struct Format
     quint16 channels = 1;
     quint16 bits = 16;    // 8 (unsigned), 16, 24 or 32
     bool isFloat = false; // 32-bit IEEE float samples instead of integers
+    // Where the channels belong, as the extensible format's speaker mask
+    // (bit 0 front left, 1 front right, 2 front centre, 3 LFE, 4 and 5 rear,
+    // 8 rear centre, 9 and 10 side); 0 writes the plain format, which says nothing.
+    quint32 channelMask = 0;
 };
 
 // One sample of one channel, -1 to 1, at a frame index.

@@ -5,6 +5,7 @@
 #include "ModalBox.h"
 #include "ProgramWindows.h"
 #include "SinkRecorder.h"
+#include "SoundServer.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
 #include "TestWav.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -300,7 +302,9 @@ private slots:
         bool buttonsBackAtBox = false;
         ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
         m_windows->start("00", "01");
-        m_windows->tick(); // returns once the box is closed
+        m_windows->tick();
+        // The play finds out on the sound server's thread, and the box follows.
+        QVERIFY(boxes.waitForBoxes(1));
 
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
@@ -313,6 +317,62 @@ private slots:
         // The choice stands: the next expiry tries again (and says so again).
         QVERIFY(main().countdown().AaniValittu());
         QVERIFY(main().MediaPlayer1->isOpen());
+    }
+
+    // A sound server that came back but hangs (its socket takes connections, nothing answers):
+    // neither choosing nor the alarm waits for it. At 00:00 the fields and buttons are back, and
+    // while the play waits beside the event loop the window repaints and takes typed keys; after
+    // 3 s the error box says that the server does not answer. Once the server runs again, the
+    // next expiry plays.
+    void expiryWithTheSoundServerHung()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("server")));
+        SoundServer server(path(QStringLiteral("server")).toStdString());
+        server.start();
+        const QByteArray desktopServer = qgetenv("PULSE_SERVER");
+        const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", desktopServer); });
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.address()));
+        server.hold();
+
+        QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
+        verifyOnTopWithMinutesFocused();
+        QString fieldsAtBox;
+        bool buttonsBackAtBox = false;
+        ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
+        m_windows->start("00", "01");
+        m_windows->tick(); // the expiry, and the play it starts, return at once
+        QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
+        QVERIFY(main().alkaa->isVisible() && main().WavFile->isVisible());
+        QVERIFY(main().MediaPlayer1->isPlaying()); // still waiting for the server
+
+        int paints = 0;
+        PaintSpy spy([&] { ++paints; });
+        main().MaskEdit1->installEventFilter(&spy);
+        main().MaskEdit1->update();
+        QTRY_VERIFY(paints > 0);
+        main().MaskEdit1->enter();
+        XWindow::xType(QStringLiteral("05"));
+        QTRY_COMPARE(m_windows->minutes(), QStringLiteral("05"));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(main().MediaPlayer1->isPlaying());
+
+        QVERIFY(boxes.waitForBoxes(1, 10000));
+        QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
+        QCOMPARE(boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.at(0).text,
+                 QStringLiteral("Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa."));
+        QCOMPARE(fieldsAtBox, QStringLiteral("05:00"));
+        QVERIFY(buttonsBackAtBox);
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(main().MediaPlayer1->isOpen());
+
+        server.resume();
+        m_windows->start("00", "01");
+        m_windows->tick();
+        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        QTRY_VERIFY(!main().MediaPlayer1->isPlaying());
+        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QCOMPARE(boxes.count(), 1);
     }
 
     // A file that is refused after a good sound was chosen has closed the good one, but the
