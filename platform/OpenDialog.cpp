@@ -80,9 +80,9 @@ protected:
 
 // The style's standard icons, made once and kept for the program's life. Qt's file dialog asks
 // the style for new ones each time it is made: new pixmaps, whose drawn sizes Qt's pixmap cache
-// files under names made from each pixmap's own serial number. Clearing the cache drops the
-// pixmaps but not those names (Qt forgets them only on a later timer that the clearing stops),
-// so every opening left a few KiB of names behind; the same icons give the same names again.
+// files under names made from each pixmap's own serial number. Clearing the cache after the
+// dialog drops the pixmaps but, in Qt 6.4, not those names, so every opening left a few KiB of
+// names behind for good; the same icons give the same names again.
 // They go with the application object, before the program's statics, as pixmaps must.
 class KeptIcons : public QObject
 {
@@ -268,8 +268,8 @@ void showDescriptions(QFileDialog& dialog, const QStringList& parts)
 
 bool OpenDialog::execute()
 {
-    // The dialog's icons, fonts and buffers are needed once per choice; hand them back
-    // afterwards rather than keep them for the rest of a long-running timer. Its fonts are the
+    // The pixmaps drawn for the dialog, its fonts and buffers are needed once per choice; hand them
+    // back afterwards rather than keep them for the rest of a long-running timer. Its fonts are the
     // application's default and, for sizing its list's header, the same in bold: Qt keeps every
     // font it has loaded in a cache that only trims itself beyond 4 MiB, and these hold close to
     // 1 MiB with their glyphs, shaping tables and mapped font files. QFont::cleanup() empties that
