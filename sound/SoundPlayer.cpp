@@ -65,7 +65,10 @@ struct SoundPlayer::Impl
     // The stream, made ready corked, then playing until the server has drained it.
     pa_stream* stream = nullptr;
     std::unique_ptr<PcmConverter> converter;
-    bool playing = false; // uncorked: from then on a failure breaks the sound off
+    bool playing = false; // uncorked
+    // The server has said that the stream plays: from then on a failure
+    // breaks the sound off. Before, the alarm has not begun.
+    bool confirmed = false;
     pa_operation* drain = nullptr;
     std::int64_t streamStart = 0; // file frame the stream starts from
 
@@ -192,7 +195,14 @@ bool SoundPlayer::Impl::prefilled() const
 void SoundPlayer::Impl::start()
 {
     stopWaiting();
-    pa_operation* uncork = pa_stream_cork(stream, 0, nullptr, nullptr);
+    pa_operation* uncork = pa_stream_cork(
+        stream, 0,
+        [](pa_stream* stream, int success, void* self) {
+            auto* d = static_cast<Impl*>(self);
+            if (stream == d->stream && success)
+                d->confirmed = true;
+        },
+        this);
     if (uncork)
         pa_operation_unref(uncork);
     // Only the start had to be quick; from now on the server keeps plenty.
@@ -314,12 +324,15 @@ void SoundPlayer::Impl::dropStream(bool inCallback)
     stream = nullptr;
     converter.reset();
     playing = false;
+    confirmed = false;
 }
 
 std::int64_t SoundPlayer::Impl::playedPosition() const
 {
     if (!playing)
         return position;
+    if (!confirmed)
+        return streamStart; // the time libpulse interpolates does not count yet
     pa_usec_t heard = 0;
     if (pa_stream_get_time(stream, &heard) < 0)
         heard = 0;
@@ -337,9 +350,17 @@ void SoundPlayer::Impl::streamStateChanged(pa_stream* stream, void* self)
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         pa_context* context = pa_stream_get_context(stream);
-        if (d->playing) {
+        if (d->playing && d->confirmed) {
             d->breakOff("äänipalvelin lakkasi vastaamasta (" + serverError(context) + ").");
             return;
+        }
+        if (d->playing) {
+            // The server went before it said the stream plays (it stopped
+            // just as the alarm came): the play has not begun, and waits on.
+            d->playing = false;
+            d->waiting = true;
+            d->waitForTheServer();
+            d->server->soon([d] { d->advance(); });
         }
         // A stream made ready goes quietly: the next play makes a new one. One
         // that a waiting play needs was refused, unless the whole connection
@@ -422,6 +443,7 @@ void SoundPlayer::play()
     d->lastError.clear();
     if (d->position >= d->file->frames())
         d->position = 0; // played to its end: from the start again
+    d->mayReconnect = d->server->readyNow() != nullptr;
     if (d->prefilled()) {
         d->start();
         return;
@@ -429,7 +451,6 @@ void SoundPlayer::play()
     // The stream made ready is not there (yet): the server was away, or is
     // slow. The rest happens on the server's thread.
     d->waiting = true;
-    d->mayReconnect = d->server->readyNow() != nullptr;
     if (!d->server->readyNow() && !d->server->connecting())
         d->server->connect();
     d->waitForTheServer();

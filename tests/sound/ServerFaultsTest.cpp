@@ -107,7 +107,11 @@ TEST_F(ServerFaults, ServerKilledWhileTheAlarmPlaysGoesQuiet)
 TEST_F(ServerFaults, ServerKilledBetweenChoosingAndTheAlarmGetsTheBox)
 {
     server.start();
-    player.open(tone); // connects to the server
+    player.open(tone); // connects to the server and makes the stream ready
+    // Killed once it is ready, as between a choice and an alarm: killed within
+    // the first milliseconds of a connection, libpulse 16.1 can spin forever
+    // (pa_pstream_unlink, with a shared ring buffer still pending).
+    ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; }));
     server.kill();
     const std::string text = playError();
     EXPECT_TRUE(cannotPlay(text)) << text;
