@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 """What the sound server plays, read back from the null sink's monitor."""
+import array
 import os
 import struct
 import subprocess
@@ -51,6 +52,59 @@ class SinkRecorder:
                     quiet = 0
                 else:
                     quiet += 1
+
+    def stop(self):
+        end_process(self.process)
+
+
+class SinkTape:
+    """Records everything the null sink plays, at 48 kHz in both channels, for
+    reading back afterwards. The recording keeps the server's default buffer,
+    so that a busy machine does not make it lose samples."""
+
+    RATE = 48000
+
+    def __init__(self):
+        self._data = bytearray()
+        self._lock = threading.Lock()
+        self.process = subprocess.Popen(
+            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=2",
+             f"--rate={self.RATE}", "--raw"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        )
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        fd = self.process.stdout.fileno()
+        while True:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            with self._lock:
+                self._data += chunk
+
+    def frames(self):
+        """Frames recorded so far."""
+        with self._lock:
+            return len(self._data) // 4
+
+    def louder(self, first, last=None):
+        """Each frame from first to last (exclusive), as the louder of its channels."""
+        with self._lock:
+            end = len(self._data) // 4 if last is None else last
+            samples = array.array("h", bytes(self._data[first * 4:end * 4]))
+        return [max(abs(left), abs(right)) for left, right in zip(samples[0::2], samples[1::2])]
+
+    def quiet_for(self, seconds, loud=1000):
+        """Whether the last seconds recorded are all quiet."""
+        count = int(seconds * self.RATE)
+        if self.frames() < count:
+            return False
+        return max(self.louder(self.frames() - count)) < loud
 
     def stop(self):
         end_process(self.process)

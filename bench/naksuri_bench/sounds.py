@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Sound files the phases choose in the program."""
+import math
 import struct
 import wave
 
@@ -25,3 +26,20 @@ def write_huge_silence(path, data_bytes=1 << 30, rate=48000):
     with open(path, "wb") as out:
         out.write(header)
         out.truncate(len(header) + data_bytes)
+
+
+def write_ring(path, seconds=4.0, rate=44100):
+    """A ring as a phone trills it, stereo at 44.1 kHz (so the server converts
+    it), loud throughout: any stretch of silence in what the sink plays is a
+    hole, not the sound's own."""
+    frames = bytearray()
+    for i in range(int(seconds * rate)):
+        t = i / rate
+        pitch = 880 if int(t * 20) % 2 == 0 else 1100  # 20 alternations a second
+        value = int(12000 * math.sin(2 * math.pi * pitch * t) + 4000 * math.sin(2 * math.pi * 3 * pitch * t))
+        frames += struct.pack("<hh", value, value)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(frames))
