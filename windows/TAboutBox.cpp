@@ -103,7 +103,7 @@ void TAboutBox::placeBelow()
     placeByOuterFrame(
         *this,
         [this](QSize) {
-            const QRect main = nativeOuterGeometry(m_mainWindow);
+            const QRect main = lastOuterGeometry(m_mainWindow);
             return QPoint(main.left(), main.bottom() + 1 + nativeLength(*this, 4));
         },
         &m_mainWindow);

@@ -164,7 +164,7 @@ void Tohjet::placeAbove()
     placeByOuterFrame(
         *this,
         [this](QSize outer) {
-            const QRect main = nativeOuterGeometry(m_mainWindow);
+            const QRect main = lastOuterGeometry(m_mainWindow);
             return QPoint(main.left(), main.top() - outer.height() - nativeLength(*this, 4));
         },
         &m_mainWindow);

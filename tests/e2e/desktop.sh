@@ -4,7 +4,8 @@
 # from outside on the built program: size, centring (also for quick successive
 # starts), stay-on-top over another program, start-up focus, a countdown that
 # expires, the error box, the help window above and the about window below the
-# main window, taskbar entries, minimised windows coming back, and closing.
+# main window, help and about coming back as the same windows after an error
+# box, taskbar entries, minimised windows coming back, and closing.
 # Run on each desktop by `scripts/test --desktops` (scripts/with-desktop
 # --wm NAME --panel); with a panel the task list itself is read over AT-SPI.
 # NAKSURI_DESKTOP_SCALE runs the program on a scaled screen: 150% or 200%
@@ -248,6 +249,31 @@ about_below() {
     [[ -z $kept ]] || echo "$kept"
 }
 
+# An error box lowers the open help window out of the stay-on-top layer and
+# raises it again. Closed and opened again afterwards, help and about are the
+# same X windows as before: out of the task list and the pager, in their places.
+back_as_they_were() {
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    error_box
+    local window
+    for window in "$help" "$about"; do
+        /usr/bin/python3 "$here/close_window.py" "$window" || problem "could not ask to close"
+        wait_until 50 sh -c "! xwininfo -id $window | grep -q IsViewable" || problem "window $window did not close"
+    done
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    wait_fields focus=minutes
+    xdotool key F1
+    window=$(wait_window "$pid" 'Naksurin ohje') || problem "F1 opened no help window"
+    [[ $window == "$help" ]] || problem "help came back as a new X window ($window, was $help)"
+    wait_until 50 help_placed || problem "$(describe_placement "help after the box" "$help")"
+    no_taskbar_entry "$help" || problem "help lacks skip-taskbar/skip-pager after the box: $(xprop -id "$help" _NET_WM_STATE)"
+    click_about
+    window=$(wait_window "$pid" Tietoja) || problem "\"Tietoja\" opened no about window"
+    [[ $window == "$about" ]] || problem "about came back as a new X window ($window, was $about)"
+    wait_until 50 about_placed || problem "$(describe_placement "about after the box" "$about")"
+    no_taskbar_entry "$about" || problem "about lacks skip-taskbar/skip-pager after the box: $(xprop -id "$about" _NET_WM_STATE)"
+}
+
 one_task_entry() {
     ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
     # The entry's picture: task lists show the window's own icon. grep reads
@@ -348,6 +374,7 @@ help=$(find_window "$pid" 'Naksurin ohje')
 if [[ -n $help ]]; then
     check "Tietoja: about $gap px below" about_below
     about=$(find_window "$pid" Tietoja)
+    [[ -n $about ]] && unscaled_check "after an error box help and about come back as they were" back_as_they_were
     unscaled_check "one taskbar entry" one_task_entry
     [[ -n $about ]] && unscaled_check "minimised windows come back" minimised_come_back
 fi

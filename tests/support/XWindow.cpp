@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "XWindow.h"
 
+#include <QGuiApplication>
 #include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QWindow>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -14,7 +19,7 @@ QString xprop(const QWidget& window, const QString& property)
 {
     QProcess process;
     process.start(QStringLiteral("xprop"),
-                  {QStringLiteral("-id"), QString::number(window.winId()), property});
+                  {QStringLiteral("-id"), QString::number(XWindow::nativeId(window)), property});
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished();
@@ -57,9 +62,15 @@ QString runTool(const QString& program, const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+WId nativeId(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->handle() ? handle->winId() : window.winId();
+}
+
 QString xId(const QWidget& window)
 {
-    return QString::number(window.winId());
+    return QString::number(nativeId(window));
 }
 
 // The whole window, frame and caption bar included: the client rectangle as
@@ -143,8 +154,8 @@ QList<WId> stackingOrder()
 bool stackedAbove(const QWidget& upper, const QWidget& lower)
 {
     const QList<WId> order = stackingOrder();
-    return order.indexOf(upper.winId()) > order.indexOf(lower.winId()) &&
-           order.indexOf(lower.winId()) >= 0;
+    return order.indexOf(nativeId(upper)) > order.indexOf(nativeId(lower)) &&
+           order.indexOf(nativeId(lower)) >= 0;
 }
 
 WId activeXWindow()
@@ -160,6 +171,32 @@ WId activeXWindow()
 void xKeys(const QString& keys)
 {
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+void askToClose(const QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* connection = x11->connection();
+    static const char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (!atom)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(nativeId(window));
+    message.type = atom->atom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a pager or task list
+    std::free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 void xType(const QString& text)

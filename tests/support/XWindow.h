@@ -11,6 +11,11 @@
 // program with xprop: what a pager, a taskbar or a screen reader sees.
 namespace XWindow {
 
+// The X window that the X server shows for the window now. Every helper here reads that one:
+// should the window system ever have re-created it behind the widget's back, QWidget::winId()
+// would still name the old one.
+WId nativeId(const QWidget& window);
+
 // The atoms in _NET_WM_STATE (e.g. "_NET_WM_STATE_ABOVE"); empty when the property is unset.
 QStringList netWmState(const QWidget& window);
 bool isAbove(const QWidget& window);
@@ -40,6 +45,9 @@ WId activeXWindow();
 // Presses keys through the X server, so that the window manager's own bindings
 // (Alt+F4) see them.
 void xKeys(const QString& keys);
+// Asks the window manager to close the window, as a task list's "Close" does
+// (_NET_CLOSE_WINDOW); it works also on a minimised window, which takes no keys.
+void askToClose(const QWidget& window);
 // Types text through the X server, into whichever window has the keyboard.
 void xType(const QString& text);
 

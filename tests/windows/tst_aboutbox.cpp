@@ -3,8 +3,10 @@
 // from the help window of the real main window: its controls, its placement
 // below the main window as the window manager frames it, its stacking and its
 // keyboard.
+#include "FileDialogDriver.h"
 #include "Fonts.h"
 #include "Maker.h"
+#include "ModalBox.h"
 #include "Pictures.h"
 #include "ProgramWindows.h"
 #include "StayOnTop.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <memory>
@@ -49,6 +52,10 @@ private slots:
     void reopeningMovesBackWithoutRaisingOrActivating();
     void staysBelowStayOnTopWindows();
     void hidingHelpLeavesAboutOpen();
+    void comesBackAsItWasAfterABoxOrTheFileDialog_data();
+    void comesBackAsItWasAfterABoxOrTheFileDialog();
+    void closedWhileMinimisedComesBackRestored();
+    void placedFromAMinimisedMainWindowsLastPlace();
 
     void keys_data();
     void keys();
@@ -335,6 +342,97 @@ void tst_AboutBox::hidingHelpLeavesAboutOpen()
     QVERIFY(m_about->isVisible());
     QTest::mouseClick(m_about->OKButton, Qt::LeftButton);
     QVERIFY(m_about->isHidden());
+}
+
+void tst_AboutBox::comesBackAsItWasAfterABoxOrTheFileDialog_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::newRow("error box") << "box";
+    QTest::newRow("refused sound file") << "refused";
+}
+
+// Closed after a box or the file dialog and opened again, the about window is
+// the same window as before: out of task lists and pagers, not on top, and
+// below a main window that has moved meanwhile.
+void tst_AboutBox::comesBackAsItWasAfterABoxOrTheFileDialog()
+{
+    QFETCH(QString, between);
+
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
+    {
+        const QTemporaryDir dir;
+        ModalBox boxes;
+        if (between == QLatin1String("box")) {
+            m_windows->start("00", "00");
+        } else {
+            FileDialogDriver dialogs({{dir.filePath("missing.wav")}});
+            m_main->WavFile->click();
+            QCOMPARE(dialogs.count(), 1);
+        }
+        QCOMPARE(boxes.count(), 1);
+    }
+    const WId shown = nativeId(*m_about);
+    askToClose(*m_about);
+    QTRY_VERIFY(m_about->isHidden());
+    QTRY_VERIFY(!stackingOrder().contains(shown));
+
+    m_windows->moveMainTo({300, 300});
+    VERIFY_STEP(openAboutAndWait());
+    QTRY_VERIFY2(netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
+                     netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")),
+                 qPrintable(netWmState(*m_about).join(' ')));
+    QVERIFY(!isAbove(*m_about));
+    QCOMPARE(m_about->winId(), nativeId(*m_about));
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+// Minimised (openbox and xfwm4 add a minimise box) and then closed from the
+// window manager, the about window comes back restored at its place, on every
+// press of "Tietoja".
+void tst_AboutBox::closedWhileMinimisedComesBackRestored()
+{
+    VERIFY_STEP(showMainAt({500, 400}));
+    VERIFY_STEP(openAboutAndWait());
+    if (!allowedActions(*m_about).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+        QSKIP("this window manager lets no one minimise the about window");
+    // As its minimise box would: the window manager iconifies it.
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowminimize"), QString::number(nativeId(*m_about))});
+    QTRY_VERIFY(netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    askToClose(*m_about);
+    QTRY_VERIFY(m_about->isHidden());
+
+    for (int press = 0; press < 2; ++press) {
+        VERIFY_STEP(openAboutAndWait());
+        QVERIFY(!m_about->isMinimized());
+        QVERIFY(!netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    }
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
+}
+
+// "Tietoja" with the main window minimised places the about window below the
+// place where the main window stood, as it would below the shown window.
+void tst_AboutBox::placedFromAMinimisedMainWindowsLastPlace()
+{
+    VERIFY_STEP(showMainAt({400, 300}));
+    const QRect mainFrame = outerFrame(*m_main);
+    if (!allowedActions(*m_main).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+        QSKIP("this window manager lets no one minimise the main window");
+    m_main->showMinimized();
+    QTRY_VERIFY(netWmState(*m_main).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+
+    m_help->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_help);
+    QTest::mouseClick(m_help->Button1, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(m_about));
+    QTRY_COMPARE(outerFrame(*m_about).topLeft(),
+                 QPoint(mainFrame.left(), mainFrame.bottom() + 1 + 4));
+    QTRY_VERIFY(!isBeingPlaced(*m_about));
+    m_about->OKButtonClick();
+    m_help->BitBtn1Click();
 }
 
 void tst_AboutBox::keys_data()

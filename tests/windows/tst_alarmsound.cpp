@@ -413,8 +413,8 @@ private slots:
         QVERIFY(heard());
     }
 
-    // Starting the sound output takes milliseconds, tens of them the first time: the expiry's
-    // 00:00 is painted before the sound starts, so the countdown ends on time to the eye.
+    // The sound only has to be unpaused at 00:00, but the expiry's 00:00 is painted before
+    // even that, so the countdown ends on time to the eye whatever the sound server does.
     void expiryShowsZeroBeforeTheSoundStarts()
     {
         QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());

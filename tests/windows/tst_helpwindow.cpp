@@ -3,9 +3,11 @@
 // the real main window: its controls, its placement above the main window as
 // the window manager frames it, its stacking and activation, and its keyboard.
 #include "EditingKeys.h"
+#include "FileDialogDriver.h"
 #include "Fonts.h"
 #include "ForeignWindow.h"
 #include "Maker.h"
+#include "ModalBox.h"
 #include "Pictures.h"
 #include "ProgramWindows.h"
 #include "StayOnTop.h"
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -64,6 +67,10 @@ private slots:
     void reopeningMovesBackWithoutRaisingOrActivating();
     void closedBeforeFramedLeavesNothingRunning();
     void minimisedComesBackLeavingTheKeyboardToTheTimer();
+    void comesBackAsItWasAfterABoxOrTheFileDialog_data();
+    void comesBackAsItWasAfterABoxOrTheFileDialog();
+    void closedWhileMinimisedComesBackRestored();
+    void placedFromAMinimisedMainWindowsLastPlace();
 
     void tabOrder();
     void keys_data();
@@ -450,6 +457,111 @@ void tst_HelpWindow::minimisedComesBackLeavingTheKeyboardToTheTimer()
     xType(QStringLiteral("42"));
     QTRY_COMPARE(m_windows->minutes(), QStringLiteral("42"));
     QCOMPARE(activeXWindow(), m_main->winId());
+    m_help->BitBtn1Click();
+}
+
+void tst_HelpWindow::comesBackAsItWasAfterABoxOrTheFileDialog_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("closedByTheWindowManager");
+    QTest::newRow("error box, then OK") << "box" << false;
+    QTest::newRow("error box, then the window manager's close") << "box" << true;
+    QTest::newRow("file dialog cancelled, then OK") << "dialog" << false;
+    QTest::newRow("refused sound file, then the window manager's close") << "refused" << true;
+}
+
+// A box or the file dialog lowers the open help window out of the stay-on-top
+// layer and raises it again. Closed and opened again afterwards, it is the
+// same window as before: out of task lists and pagers, on top, and placed
+// above a main window that has moved meanwhile.
+void tst_HelpWindow::comesBackAsItWasAfterABoxOrTheFileDialog()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, closedByTheWindowManager);
+
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    if (between == QLatin1String("box")) {
+        ModalBox boxes;
+        m_windows->start("00", "00");
+        QCOMPARE(boxes.count(), 1);
+    } else {
+        const QTemporaryDir dir;
+        const QStringList answer = between == QLatin1String("refused")
+                                       ? QStringList{dir.filePath("missing.wav")}
+                                       : QStringList{};
+        ModalBox boxes;
+        FileDialogDriver dialogs({answer});
+        m_main->WavFile->click();
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(boxes.count(), answer.isEmpty() ? 0 : 1);
+    }
+    QTRY_VERIFY(isAbove(*m_help));
+
+    const WId shown = nativeId(*m_help);
+    if (closedByTheWindowManager)
+        askToClose(*m_help);
+    else
+        m_help->BitBtn1Click();
+    QTRY_VERIFY(m_help->isHidden());
+    QTRY_VERIFY(!stackingOrder().contains(shown));
+
+    m_windows->moveMainTo({300, 700});
+    QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+    VERIFY_STEP(m_windows->waitForHelpPlaced());
+    for (const char* mark :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+        QTRY_VERIFY2(netWmState(*m_help).contains(QLatin1String(mark)),
+                     qPrintable(netWmState(*m_help).join(' ')));
+    // The program's own requests go to the window the X server shows.
+    QCOMPARE(m_help->winId(), nativeId(*m_help));
+    m_help->BitBtn1Click();
+}
+
+// Closed while minimised (with the box some window managers add), the help
+// window comes back on F1 restored, at its place.
+void tst_HelpWindow::closedWhileMinimisedComesBackRestored()
+{
+    VERIFY_STEP(showMainAt({500, 500}));
+    VERIFY_STEP(openHelpAndWait());
+    if (!allowedActions(*m_help).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+        QSKIP("this window manager lets no one minimise the help window");
+    // As its minimise box would: the window manager iconifies it.
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowminimize"), QString::number(nativeId(*m_help))});
+    QTRY_VERIFY(netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    askToClose(*m_help);
+    QTRY_VERIFY(m_help->isHidden());
+
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+        VERIFY_STEP(m_windows->waitForHelpPlaced());
+        QVERIFY(!m_help->isMinimized());
+        QVERIFY(!netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    }
+    m_help->BitBtn1Click();
+}
+
+// With the main window minimised, the help window opens above the place where
+// the main window stood, as it would above the shown window.
+void tst_HelpWindow::placedFromAMinimisedMainWindowsLastPlace()
+{
+    VERIFY_STEP(showMainAt({400, 600}));
+    const QRect mainFrame = outerFrame(*m_main);
+    if (!allowedActions(*m_main).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+        QSKIP("this window manager lets no one minimise the main window");
+    m_main->showMinimized();
+    QTRY_VERIFY(netWmState(*m_main).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+
+    m_main->HelpClick();
+    // KWin keeps a program's utility windows out of sight while its main
+    // window is minimised; they come back with it, as a task list brings it.
+    if (!QTest::qWaitForWindowExposed(m_help, 2000))
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QString::number(nativeId(*m_main))});
+    QVERIFY(QTest::qWaitForWindowExposed(m_help));
+    QTRY_COMPARE(outerFrame(*m_help), m_windows->helpFrameAbove(mainFrame));
+    QTRY_VERIFY(!isBeingPlaced(*m_help));
     m_help->BitBtn1Click();
 }
 

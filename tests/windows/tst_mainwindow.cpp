@@ -260,7 +260,11 @@ private slots:
         QFETCH(bool, running);
 
         bool onTopDuringBox = true;
-        ModalBox boxes([&](QMessageBox&) { onTopDuringBox = XWindow::isAbove(main()); });
+        // The window manager takes the main window out of the stay-on-top layer
+        // in its own time: waited for while the box is open.
+        ModalBox boxes([&](QMessageBox&) {
+            onTopDuringBox = !QTest::qWaitFor([&] { return !XWindow::isAbove(main()); });
+        });
         typeKeys(keys);
         QCOMPARE(minutes(), wantMinutes);
         QCOMPARE(seconds(), wantSeconds);
@@ -338,7 +342,11 @@ private slots:
         QCOMPARE(seconds(), QStringLiteral("30"));
 
         bool onTopDuringBox = true;
-        ModalBox boxes([&](QMessageBox&) { onTopDuringBox = XWindow::isAbove(main()); });
+        // The window manager takes the main window out of the stay-on-top layer
+        // in its own time: waited for while the box is open.
+        ModalBox boxes([&](QMessageBox&) {
+            onTopDuringBox = !QTest::qWaitFor([&] { return !XWindow::isAbove(main()); });
+        });
         typeKeys(QStringLiteral("<Tab>75<Enter>"));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.at(0).text, qs(messages::SecondsOver59));

@@ -11,7 +11,7 @@ void leaveOutOfTaskbar(QWidget& window)
 {
     if (!x11::available() || !window.testAttribute(Qt::WA_WState_Created))
         return;
-    x11::addWindowStates(x11::WindowId(window.winId()),
+    x11::addWindowStates(x11::windowOf(window),
                          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <optional>
 
+class QWidget;
+
 namespace naksuri::x11 {
 
 // The program's one door to the X server: what the window manager records for
@@ -37,12 +39,23 @@ bool windowManagerRuns();
 // the window manager has framed the window.
 std::optional<QMargins> frameExtents(WindowId window);
 
+// The X window that shows a top-level widget now; 0 before it has one.
+WindowId windowOf(const QWidget& widget);
+
+// The client rectangle on the screen, also while the window is unmapped (a
+// window manager leaves a minimised window where it stood); null when the
+// server has no such window.
+QRect clientRect(WindowId window);
+
 // The client rectangle on the screen while the window is viewable; null
 // otherwise (unmapped, or mapped inside an unmapped frame as when minimised).
 QRect viewableClientRect(WindowId window);
 
 // Whether the window is mapped at all (viewable or not).
 bool isMapped(WindowId window);
+
+// Whether a window manager has taken the window over (it has set WM_STATE).
+bool isManaged(WindowId window);
 
 // Asks for the client's top-left corner at `clientTopLeft`, as a program moves
 // its own window: the window manager decides what it does with the request.
@@ -53,6 +66,9 @@ void requestClientPosition(WindowId window, QPoint clientTopLeft);
 // while it is withdrawn (the state is the window's own then). Names the server
 // does not know are left out.
 void addWindowStates(WindowId window, std::initializer_list<const char*> states);
+
+// Asks the window manager to add (on) or remove states of a managed window.
+void requestWindowStates(WindowId window, bool on, std::initializer_list<const char*> states);
 
 // An event as the window's placement needs it: which window it is about and
 // what happened to that window.

@@ -16,11 +16,6 @@ namespace naksuri {
 
 namespace {
 
-x11::WindowId nativeWindow(const QWidget& window)
-{
-    return window.testAttribute(Qt::WA_WState_Created) ? x11::WindowId(window.internalWinId()) : 0;
-}
-
 QMargins qtFrameMargins(const QWidget& window)
 {
     const QRect outer = window.frameGeometry();
@@ -67,7 +62,7 @@ public:
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
-        const x11::WindowId own = nativeWindow(m_window);
+        const x11::WindowId own = x11::windowOf(m_window);
         if (m_placement.phase() == FramePlacement::Phase::Idle || !own)
             return false;
         const x11::Event event = x11::readEvent(message);
@@ -132,7 +127,7 @@ private:
             become(FramePlacement());
             return;
         }
-        const x11::WindowId window = nativeWindow(m_window);
+        const x11::WindowId window = x11::windowOf(m_window);
         const QRect client = x11::viewableClientRect(window);
         const std::optional<QMargins> own = x11::frameExtents(window);
         const bool framed = own.has_value() || (!client.isNull() && !x11::windowManagerRuns());
@@ -207,7 +202,7 @@ QMargins nativeFrameMargins(const QWidget& window)
     if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
         return {};
     if (x11::available())
-        return x11::frameExtents(nativeWindow(window)).value_or(QMargins());
+        return x11::frameExtents(x11::windowOf(window)).value_or(QMargins());
     return qtFrameMargins(window);
 }
 
@@ -217,8 +212,22 @@ QRect nativeOuterGeometry(const QWidget& window)
         return {};
     if (!x11::available())
         return window.frameGeometry();
-    const x11::WindowId native = nativeWindow(window);
+    const x11::WindowId native = x11::windowOf(window);
     const QRect client = x11::viewableClientRect(native);
+    if (client.isNull())
+        return {};
+    return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));
+}
+
+QRect lastOuterGeometry(const QWidget& window)
+{
+    const QRect shown = nativeOuterGeometry(window);
+    if (shown.isValid() || !x11::available() || !window.isVisible())
+        return shown;
+    // Minimised: the window manager has unmapped the window and its frame but
+    // left both where they stood, and still reports the frame's extents.
+    const x11::WindowId native = x11::windowOf(window);
+    const QRect client = x11::clientRect(native);
     if (client.isNull())
         return {};
     return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));

@@ -98,9 +98,21 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
 
 void SecondaryWindow::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         createControls();
+        // A window closed while minimised would come back minimised: Qt keeps
+        // the state of a window the window manager had iconified when it went.
+        // Opening it always shows it restored.
+        if (isHidden() && windowState().testFlag(Qt::WindowMinimized))
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    const bool wasHidden = isHidden();
     QWidget::setVisible(visible);
+    // Should the window system have put a new native window in place of the
+    // one showEvent marked, as Qt's X11 backend does when it finds a flag
+    // changed, the new one is marked too.
+    if (visible && wasHidden && windowHandle() && windowHandle()->winId() != internalWinId())
+        leaveOutOfTaskbar(*this);
 }
 
 void SecondaryWindow::showEvent(QShowEvent* event)

@@ -221,7 +221,7 @@ class FramePlacementTest : public testing::TestWithParam<Row>
 {
 };
 
-TEST_P(FramePlacementTest, endsWhereTheWindowManagerLetsTheFrameStand)
+TEST_P(FramePlacementTest, EndsWhereTheWindowManagerLetsTheFrameStand)
 {
     const Row& row = GetParam();
     Desktop desktop(row.manager, row.mapped, row.target);
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
             .requests = FramePlacement::maxRequests,
             .phase = Phase::Placed}));
 
-TEST(FramePlacementOffScreen, waitsForTheWindowAndLetsAHiddenPlacedOneGo)
+TEST(FramePlacementOffScreen, WaitsForTheWindowAndLetsAHiddenPlacedOneGo)
 {
     const FramePlacement::Look offScreen{QRect(), true, false};
     const FramePlacement::Step waiting = FramePlacement::started().next({5, 5}, offScreen);

@@ -68,7 +68,6 @@ void tst_StayOnTop::switchesInPlace()
     for (const bool on : {false, true, true, false}) {
         setStayOnTop(*tool.window, on);
         QCOMPARE(isStayOnTop(*tool.window), on);
-        QCOMPARE(tool.window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
         QTRY_COMPARE(XWindow::isAbove(*tool.window), on);
         // The same X window, still shown, where it was, with its focus.
         QCOMPARE(tool.window->winId(), id);
@@ -77,6 +76,16 @@ void tst_StayOnTop::switchesInPlace()
         QCOMPARE(tool.window->frameGeometry(), frame);
         QVERIFY(tool.window->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), tool.field);
+    }
+    // Hidden and shown again, it is the same X window with the state last set:
+    // nothing made a new one behind the widget's back, which would have lost
+    // whatever else the program had set on it.
+    for (const bool on : {false, true}) {
+        setStayOnTop(*tool.window, on);
+        tool.window->hide();
+        QVERIFY(tool.showActive());
+        QCOMPARE(XWindow::nativeId(*tool.window), tool.window->winId());
+        QTRY_COMPARE(XWindow::isAbove(*tool.window), on);
     }
     // A child widget stands for its window.
     setStayOnTop(*tool.field, true);

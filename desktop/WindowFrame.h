@@ -33,6 +33,10 @@ QMargins nativeFrameMargins(const QWidget& window);
 // while the window is not shown.
 QRect nativeOuterGeometry(const QWidget& window);
 
+// The same, and for a minimised window where it stood when it was last on
+// the screen: a window placed beside it goes there, as beside the shown one.
+QRect lastOuterGeometry(const QWidget& window);
+
 // Places a window by its outer frame: `place` gets the outer size and gives
 // the frame's top-left corner, both in the window system's pixels. A hidden
 // window is placed before it is shown, with the frame of `framedSibling` (a

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QHash>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +57,8 @@ xcb_map_state_t mapState(xcb_connection_t* connection, WindowId window)
 
 // A mapped window's state belongs to the window manager: ask it, two states
 // to a client message.
-void askToAddStates(xcb_connection_t* x, WindowId window, Atom property,
-                    const std::vector<Atom>& states)
+void askForStates(xcb_connection_t* x, WindowId window, Atom property,
+                  const std::vector<Atom>& states, bool add)
 {
     for (std::size_t first = 0; first < states.size(); first += 2) {
         xcb_client_message_event_t message{};
@@ -64,7 +66,7 @@ void askToAddStates(xcb_connection_t* x, WindowId window, Atom property,
         message.format = 32;
         message.window = window;
         message.type = property;
-        message.data.data32[0] = 1; // _NET_WM_STATE_ADD
+        message.data.data32[0] = add ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
         message.data.data32[1] = states[first];
         message.data.data32[2] = first + 1 < states.size() ? states[first + 1] : 0;
         message.data.data32[3] = 1; // from a normal application
@@ -86,6 +88,17 @@ void writeStates(xcb_connection_t* x, WindowId window, Atom property,
     }
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                         std::uint32_t(atoms.size()), atoms.data());
+}
+
+// The atoms of the names the server knows.
+std::vector<Atom> knownAtoms(std::initializer_list<const char*> names)
+{
+    std::vector<Atom> atoms;
+    for (const char* name : names) {
+        if (const Atom known = atom(name); known != XCB_ATOM_NONE)
+            atoms.push_back(known);
+    }
+    return atoms;
 }
 
 } // namespace
@@ -142,10 +155,28 @@ std::optional<QMargins> frameExtents(WindowId window)
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
 }
 
+WindowId windowOf(const QWidget& widget)
+{
+    if (!widget.testAttribute(Qt::WA_WState_Created))
+        return 0;
+    // The X window that stands for the widget now: should Qt's backend ever
+    // make a new one behind the widget's back, internalWinId() names the old.
+    const QWindow* handle = widget.windowHandle();
+    return WindowId(handle && handle->handle() ? handle->winId() : widget.internalWinId());
+}
+
 QRect viewableClientRect(WindowId window)
 {
     xcb_connection_t* x = connection();
     if (!x || !window || mapState(x, window) != XCB_MAP_STATE_VIEWABLE)
+        return {};
+    return clientRect(window);
+}
+
+QRect clientRect(WindowId window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || !window)
         return {};
     const auto geometry = reply(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
     const auto origin = reply(xcb_translate_coordinates_reply(
@@ -159,6 +190,15 @@ bool isMapped(WindowId window)
 {
     xcb_connection_t* x = connection();
     return x && window && mapState(x, window) != XCB_MAP_STATE_UNMAPPED;
+}
+
+bool isManaged(WindowId window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || !window)
+        return false;
+    const Atom wmState = atom("WM_STATE");
+    return wmState != XCB_ATOM_NONE && !values32(x, window, wmState, wmState, 1).empty();
 }
 
 void requestClientPosition(WindowId window, QPoint clientTopLeft)
@@ -178,15 +218,21 @@ void addWindowStates(WindowId window, std::initializer_list<const char*> states)
     const Atom property = atom("_NET_WM_STATE");
     if (!x || !window || property == XCB_ATOM_NONE)
         return;
-    std::vector<Atom> wanted;
-    for (const char* name : states) {
-        if (const Atom state = atom(name); state != XCB_ATOM_NONE)
-            wanted.push_back(state);
-    }
+    const std::vector<Atom> wanted = knownAtoms(states);
     if (mapState(x, window) != XCB_MAP_STATE_UNMAPPED)
-        askToAddStates(x, window, property, wanted);
+        askForStates(x, window, property, wanted, true);
     else
         writeStates(x, window, property, wanted);
+    xcb_flush(x);
+}
+
+void requestWindowStates(WindowId window, bool on, std::initializer_list<const char*> states)
+{
+    xcb_connection_t* x = connection();
+    const Atom property = atom("_NET_WM_STATE");
+    if (!x || !window || property == XCB_ATOM_NONE)
+        return;
+    askForStates(x, window, property, knownAtoms(states), on);
     xcb_flush(x);
 }
 

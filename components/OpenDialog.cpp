@@ -4,21 +4,28 @@
 #include "StayOnTop.h"
 #include "WindowFrame.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFont>
+#include <QIdentityProxyModel>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
+#include <QToolButton>
 #include <malloc.h>
 #include <map>
 
@@ -71,15 +78,122 @@ protected:
     }
 };
 
+// The style's standard icons, made once and kept for the program's life. Qt's file dialog asks
+// the style for new ones each time it is made: new pixmaps, whose drawn sizes Qt's pixmap cache
+// files under names made from each pixmap's own serial number. Clearing the cache after the
+// dialog drops the pixmaps but, in Qt 6.4, not those names, so every opening left a few KiB of
+// names behind for good; the same icons give the same names again.
+// They go with the application object, before the program's statics, as pixmaps must.
+class KeptIcons : public QObject
+{
+public:
+    using QObject::QObject;
+    std::map<QStyle::StandardPixmap, QIcon> icons;
+    std::map<std::pair<int, int>, QIcon> blanks;
+};
+
+KeptIcons& keptIcons()
+{
+    static QPointer<KeptIcons> kept;
+    if (!kept)
+        kept = new KeptIcons(QCoreApplication::instance());
+    return *kept;
+}
+
+QIcon keptStandardIcon(QStyle::StandardPixmap which)
+{
+    QIcon& icon = keptIcons().icons[which];
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(which);
+    return icon;
+}
+
+// A transparent picture of a size, kept likewise.
+QIcon keptBlank(QSize size)
+{
+    QIcon& icon = keptIcons().blanks[{size.width(), size.height()}];
+    if (icon.isNull()) {
+        QPixmap blank(size);
+        blank.fill(Qt::transparent);
+        icon = QIcon(blank);
+    }
+    return icon;
+}
+
+// The dialog's own tool buttons and its Open and Cancel buttons get the kept icons.
+void useKeptIcons(QFileDialog& dialog)
+{
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        for (const auto& [which, icon] :
+             {std::pair(QDialogButtonBox::Open, QStyle::SP_DialogOpenButton),
+              std::pair(QDialogButtonBox::Cancel, QStyle::SP_DialogCancelButton)}) {
+            QPushButton* button = box->button(which);
+            if (button && !button->icon().isNull())
+                button->setIcon(keptStandardIcon(icon));
+        }
+    }
+    const std::pair<const char*, QStyle::StandardPixmap> buttons[] = {
+        {"backButton", QStyle::SP_ArrowBack},
+        {"forwardButton", QStyle::SP_ArrowForward},
+        {"toParentButton", QStyle::SP_FileDialogToParent},
+        {"newFolderButton", QStyle::SP_FileDialogNewFolder},
+        {"listModeButton", QStyle::SP_FileDialogListView},
+        {"detailModeButton", QStyle::SP_FileDialogDetailedView},
+    };
+    for (const auto& [name, which] : buttons) {
+        if (auto* button = dialog.findChild<QToolButton*>(QLatin1String(name)))
+            button->setIcon(keptStandardIcon(which));
+    }
+}
+
+// The file list as Qt's model gives it, but for one thing: the model gives its first column's
+// header a new blank picture each time the header is drawn (to line its title up with the names
+// beside their icons), and so the pixmap cache a new name to keep. The header gets one kept blank.
+class KeptHeaderPicture : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return QIdentityProxyModel::headerData(section, orientation, role);
+        const QVariant picture = QIdentityProxyModel::headerData(section, orientation, role);
+        if (picture.isNull())
+            return picture;
+        return QVariant::fromValue(keptBlank(picture.value<QImage>().size()));
+    }
+};
+
 // Icons by kind only: drive, folder, home, link and file, the style's like those of Qt's own
 // provider when the icon theme has no better. Qt's provider looks up each file's MIME type first,
 // for an icon by type and a description for the type column, which loads the MIME database and
 // leaves half a MiB behind after the dialog. The list holds only folders and sound files, so icons
-// by type would tell the user nothing more.
-class IconsByKind : public QFileIconProvider
+// by type would tell the user nothing more. One provider serves every opening, with the kept
+// icons.
+class IconsByKind : public QAbstractFileIconProvider
 {
 public:
-    using QFileIconProvider::icon;
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+            return keptStandardIcon(QStyle::SP_ComputerIcon);
+        case Desktop:
+            return keptStandardIcon(QStyle::SP_DesktopIcon);
+        case Trashcan:
+            return keptStandardIcon(QStyle::SP_TrashIcon);
+        case Network:
+            return keptStandardIcon(QStyle::SP_DriveNetIcon);
+        case Drive:
+            return keptStandardIcon(QStyle::SP_DriveHDIcon);
+        case Folder:
+            return keptStandardIcon(QStyle::SP_DirIcon);
+        case File:
+            return keptStandardIcon(QStyle::SP_FileIcon);
+        }
+        return {};
+    }
 
     QIcon icon(const QFileInfo& info) const override
     {
@@ -87,12 +201,12 @@ public:
             return icon(Drive);
         if (info.isDir()) {
             if (info.isSymLink())
-                return standard(QStyle::SP_DirLinkIcon);
-            return info.absoluteFilePath() == m_home ? standard(QStyle::SP_DirHomeIcon)
+                return keptStandardIcon(QStyle::SP_DirLinkIcon);
+            return info.absoluteFilePath() == m_home ? keptStandardIcon(QStyle::SP_DirHomeIcon)
                                                      : icon(Folder);
         }
         if (info.isFile())
-            return info.isSymLink() ? standard(QStyle::SP_FileLinkIcon) : icon(File);
+            return info.isSymLink() ? keptStandardIcon(QStyle::SP_FileLinkIcon) : icon(File);
         return {};
     }
 
@@ -100,24 +214,14 @@ public:
     QString type(const QFileInfo& info) const override
     {
         if (!info.isFile())
-            return QFileIconProvider::type(info);
+            return QAbstractFileIconProvider::type(info);
         const QString suffix = info.suffix();
         return suffix.isEmpty() ? QStringLiteral("File")
                                 : suffix.toUpper() + QStringLiteral(" File");
     }
 
 private:
-    // Made when first asked for, as Qt's provider does: each comes in three sizes, ready drawn.
-    QIcon standard(QStyle::StandardPixmap which) const
-    {
-        QIcon& icon = m_standard[which];
-        if (icon.isNull())
-            icon = QApplication::style()->standardIcon(which);
-        return icon;
-    }
-
     const QString m_home = QDir::homePath();
-    mutable std::map<QStyle::StandardPixmap, QIcon> m_standard;
 };
 
 // Qt's file dialog reads its history, last folder and view from the user's settings
@@ -164,8 +268,8 @@ void showDescriptions(QFileDialog& dialog, const QStringList& parts)
 
 bool OpenDialog::execute()
 {
-    // The dialog's icons, fonts and buffers are needed once per choice; hand them back
-    // afterwards rather than keep them for the rest of a long-running timer. Its fonts are the
+    // The pixmaps drawn for the dialog, its fonts and buffers are needed once per choice; hand them
+    // back afterwards rather than keep them for the rest of a long-running timer. Its fonts are the
     // application's default and, for sizing its list's header, the same in bold: Qt keeps every
     // font it has loaded in a cache that only trims itself beyond 4 MiB, and these hold close to
     // 1 MiB with their glyphs, shaping tables and mapped font files. QFont::cleanup() empties that
@@ -176,9 +280,10 @@ bool OpenDialog::execute()
         malloc_trim(0);
     });
     keepNothingBetweenRuns();
-    IconsByKind icons; // outlives the dialog, which only borrows it
+    static IconsByKind icons; // outlives every dialog, which only borrows it
     SoundFileDialog dialog;
     dialog.setIconProvider(&icons);
+    dialog.setProxyModel(new KeptHeaderPicture(&dialog));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -200,6 +305,7 @@ bool OpenDialog::execute()
     else
         dialog.selectFile(offered);
 
+    useKeptIcons(dialog); // once the buttons are made, by the accept mode
     const StayOnTopLowered lowered;
     if (dialog.exec() != QDialog::Accepted)
         return false;
