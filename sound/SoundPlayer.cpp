@@ -263,11 +263,13 @@ void SoundPlayer::Impl::feed(std::size_t bytes)
 {
     const int frameBytes = converter->format().bytesPerFrame();
     if (!playing) {
-        const auto prefillFrames =
-            std::int64_t(prefill * pa_usec_t(converter->format().rate) / PA_USEC_PER_SEC);
-        bytes = std::max<std::size_t>(
-            bytes, std::size_t(std::max<std::int64_t>(0, prefillFrames - converter->delivered())) *
-                       std::size_t(frameBytes));
+        // As much of the prefill as the server's queue takes (a second of many
+        // channels at a high rate is more than its default 4 MiB).
+        const std::size_t wanted =
+            std::min<std::size_t>(pa_usec_to_bytes(prefill, pa_stream_get_sample_spec(stream)),
+                                  pa_stream_get_buffer_attr(stream)->maxlength);
+        const std::size_t held = std::size_t(converter->delivered()) * std::size_t(frameBytes);
+        bytes = std::max(bytes, wanted - std::min(wanted, held));
     }
     while (bytes >= std::size_t(frameBytes) && !converter->atEnd()) {
         void* data = nullptr;
@@ -520,18 +522,6 @@ std::int64_t SoundPlayer::length() const
         return 0;
     ServerConnection::Lock lock(*d->server);
     return d->file ? d->file->frames() : 0;
-}
-
-std::chrono::microseconds SoundPlayer::serverBuffer() const
-{
-    if (!d->server)
-        return {};
-    ServerConnection::Lock lock(*d->server);
-    if (!d->stream || pa_stream_get_state(d->stream) != PA_STREAM_READY)
-        return {};
-    const pa_buffer_attr* buffer = pa_stream_get_buffer_attr(d->stream);
-    return std::chrono::microseconds(
-        pa_bytes_to_usec(buffer->tlength, pa_stream_get_sample_spec(d->stream)));
 }
 
 std::string SoundPlayer::lastError() const

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,9 +54,6 @@ public:
     bool isPlaying() const;
     std::int64_t position() const; // frames of the file
     std::int64_t length() const;   // frames of the file
-    // How much of the sound the server keeps buffered ahead of the speaker for
-    // the stream, as the server has agreed to it; zero without a stream.
-    std::chrono::microseconds serverBuffer() const;
     // Why the last play broke off once started, empty when it did not.
     std::string lastError() const;
 

@@ -10,11 +10,11 @@ scripts: one line of key=value pairs per call.
                                 (xfce4-panel) shows with that title: tasks=N
     atspi_probe.py wait PID KEY=VALUE...
                                 reads the fields every 50 ms until they hold
-                                every pair given (up to 10 s); prints the last
-                                reading, and fails with it when they never did.
-                                One process watching catches a state that lasts
-                                a second (a countdown's 01), which a new probe
-                                per look can miss on a busy machine.
+                                every pair given (up to 10 s); KEY=A|B holds
+                                for either value. Prints the last reading, and
+                                fails with it when they never did. A busy
+                                machine can start the probe or walk the tree
+                                late, so wait for states that last seconds.
 
 Field texts are given with blanks as "_". The program must run with Qt's
 accessibility bridge on (QT_ACCESSIBILITY=1, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
@@ -98,6 +98,12 @@ def tasks(title):
     return f"tasks={count}"
 
 
+def holds(shown, wanted):
+    """key=a|b|c holds when the field shows any of the values."""
+    key, _, values = wanted.partition("=")
+    return any(f"{key}={value}" in shown for value in values.split("|"))
+
+
 def wait(pid, wanted):
     deadline = time.monotonic() + 10
     now = None
@@ -106,7 +112,7 @@ def wait(pid, wanted):
             now = fields(pid) or now
         except Exception:  # a node that went away between two reads
             pass
-        if now is not None and all(pair in now.split() for pair in wanted):
+        if now is not None and all(holds(now.split(), pair) for pair in wanted):
             print(now)
             return 0
         if time.monotonic() > deadline:

@@ -138,10 +138,11 @@ countdown_expires() {
     wait_fields focus=minutes minutes=0
     xdotool key Return
     wait_fields focus=seconds minutes=00
-    xdotool type 2
+    xdotool type 5
     xdotool key Return
-    # One watch from the start on: the 01 lasts a second.
-    wait_fields start=0 stop=1 seconds=01
+    # Counting: any of the four seconds after the first tick, which together
+    # last long enough for a probe that starts late on a busy machine.
+    wait_fields start=0 stop=1 minutes=00 'seconds=04|03|02|01'
     wait_fields minutes=00 seconds=00 start=1 stop=0
 }
 
@@ -366,7 +367,7 @@ began=$SECONDS
 start_program
 check "size and centre" size_and_centre
 check "starts active, minutes field focused with 00 selected" starts_active
-unscaled_check "countdown 0:02 runs and expires" countdown_expires
+unscaled_check "countdown 0:05 runs and expires" countdown_expires
 unscaled_check "stays above another program's active window" above_other_program
 unscaled_check "error box above; then stay-on-top and focus back" error_box
 check "F1: help $gap px above, main keeps the focus" help_above

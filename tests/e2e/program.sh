@@ -135,30 +135,25 @@ wait_true sound_thread || fail "choosing a sound did not connect to the sound se
 # The alarm's stream is made ready at once, listed under the program's name.
 wait_true ready_stream || fail "no stream of Naksuri at the sound server after choosing a sound"
 
-# Polls the fields over AT-SPI for up to 15 s until they hold every key=value
-# given (see atspi_probe.py); $fields then holds what they held last.
+# Watches the fields over AT-SPI, in one probe, for up to 10 s until they hold
+# every key=value given (see atspi_probe.py); $fields then holds what they
+# held last.
 fields=
 wait_fields() {
-    local want deadline=$((SECONDS + 15))
-    while ((SECONDS < deadline)); do
-        fields=$(timeout 10 "${probe[@]}" fields "$pid" 2>/dev/null) || fields=
-        for want in "$@"; do
-            [[ " $fields " == *" $want "* ]] || continue 2
-        done
-        return 0
-    done
-    return 1
+    fields=$("${probe[@]}" wait "$pid" "$@" 2>&1)
 }
 
-# Type a countdown as a user would: it runs, then expires with the fields at
-# 00 and 00 and the start button back in place of the stop button.
+# Type a countdown as a user would: it runs, rewriting the seconds, then
+# expires with the fields at 00 and 00 and the start button back in place of
+# the stop button. Five seconds, so that a probe slowed by a busy machine still
+# sees it run.
 wait_fields start=1 stop=0 || fail "the fields cannot be read over AT-SPI: $fields"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool type --delay 50 "00"
 xdotool key Return
-xdotool type --delay 50 "03"
+xdotool type --delay 50 "05"
 xdotool key Return
-wait_fields stop=1 start=0 || fail "the countdown did not start: $fields"
+wait_fields stop=1 start=0 minutes=00 'seconds=04|03|02|01' || fail "the countdown did not run: $fields"
 wait_fields minutes=00 seconds=00 start=1 stop=0 || fail "the countdown did not expire: $fields"
 kill -0 "$pid" 2>/dev/null || fail "program ended at the countdown's end"
 ! mapped "$never_mapped" || fail "Qt Multimedia or Qt Network was loaded by the alarm"

@@ -4,6 +4,7 @@
 // again.
 #include "SoundPlayer.h"
 #include "SoundServer.h"
+#include "StreamRequests.h"
 #include "TestSounds.h"
 
 #include <chrono>
@@ -42,30 +43,34 @@ protected:
 
 } // namespace
 
-// Waiting for the alarm the stream holds only the sound's first milliseconds,
-// so that the server's output runs with a short latency and the alarm is heard
-// at once. Playing, it asks the server to keep a second buffered: on a busy
-// machine the sound thread may not run for a while, and the server must not
-// run dry meanwhile. What the server agreed to is read back (PulseAudio keeps
-// about half of it in its output, the rest in the stream), so this does not
-// depend on how busy the machine is.
-TEST_F(Playing, StreamStartsShortThenKeepsAGenerousBuffer)
+// Waiting for the alarm the stream asks for a short buffer, so that the
+// server's output runs with a short latency and the alarm is heard at once,
+// but is filled with the sound's first second all the same: uncorked on a busy
+// machine, it must not run dry before the sound thread gets its turn. Once
+// playing, it asks the server to keep a second and more buffered, for the same
+// reason. The requests are read back as they leave for the server, so this
+// does not depend on how busy the machine is.
+TEST_F(Playing, StreamStartsShortAndFullThenKeepsAGenerousBuffer)
 {
     write(dir.file("long.wav"), {.rate = 48000, .channels = 2, .seconds = 3});
+    streamrequests::forget();
     player.open(dir.file("long.wav"));
-    ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; })) << "no stream made ready";
-    EXPECT_LE(player.serverBuffer(), 50ms);
+    ASSERT_TRUE(waitFor([] { return streamrequests::latest().writtenWhileCorked >= 1s; }))
+        << "the waiting stream holds only " << streamrequests::latest().writtenWhileCorked.count()
+        << " µs";
+    EXPECT_LE(streamrequests::latest().connectTarget, 50ms);
 
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.serverBuffer() >= 250ms; }))
-        << "the playing stream keeps only " << player.serverBuffer().count() << " µs";
-    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(waitFor([] { return streamrequests::latest().playingTarget.has_value(); }))
+        << "the playing stream never asked for more";
+    EXPECT_GE(*streamrequests::latest().playingTarget, 1s);
     ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
     EXPECT_EQ(player.lastError(), "");
 
-    // The next alarm's stream is short again.
-    ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; }));
-    EXPECT_LE(player.serverBuffer(), 50ms);
+    // The next alarm's stream is short and full again.
+    ASSERT_TRUE(waitFor([] { return streamrequests::connected() == 2; }));
+    ASSERT_TRUE(waitFor([] { return streamrequests::latest().writtenWhileCorked >= 1s; }));
+    EXPECT_LE(streamrequests::latest().connectTarget, 50ms);
 }
 
 // GSM 6.10 in WAV, as telephone systems record it: libsndfile decodes it but

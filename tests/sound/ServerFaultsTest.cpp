@@ -5,6 +5,7 @@
 // next play plays.
 #include "SoundPlayer.h"
 #include "SoundServer.h"
+#include "StreamRequests.h"
 #include "TestSounds.h"
 
 #include <chrono>
@@ -28,6 +29,7 @@ protected:
         ::setenv("PULSE_SERVER", server.address().c_str(), 1);
         write(tone, {.rate = 8000, .seconds = 0.3});
         write(longTone, {.rate = 8000, .seconds = 2});
+        streamrequests::forget();
         player.setOnCannotStart([this](const std::string& text) {
             const std::lock_guard lock(m_mutex);
             m_said = text;
@@ -59,6 +61,10 @@ protected:
         EXPECT_EQ(player.lastError(), "");
         EXPECT_EQ(player.position(), player.length());
     }
+
+    // The stream for the next alarm is ready at the server: it has taken the
+    // sound's start.
+    static bool streamReady() { return streamrequests::latest().writtenWhileCorked > 0us; }
 
     static bool cannotPlay(const std::string& text)
     {
@@ -111,7 +117,7 @@ TEST_F(ServerFaults, ServerKilledBetweenChoosingAndTheAlarmGetsTheBox)
     // Killed once it is ready, as between a choice and an alarm: killed within
     // the first milliseconds of a connection, libpulse 16.1 can spin forever
     // (pa_pstream_unlink, with a shared ring buffer still pending).
-    ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; }));
+    ASSERT_TRUE(waitFor(streamReady));
     server.kill();
     const std::string text = playError();
     EXPECT_TRUE(cannotPlay(text)) << text;
@@ -138,7 +144,7 @@ TEST_P(HungServer, NeverHoldsTheCaller)
     player.open(tone);
     EXPECT_TRUE(player.isOpen());
     if (heldOnceReady) {
-        ASSERT_TRUE(waitFor([&] { return player.serverBuffer() > 0us; }));
+        ASSERT_TRUE(waitFor(streamReady));
         server.hold();
     }
     player.play();

@@ -6,7 +6,6 @@ more of digital silence inside the sound; the heard length is from its first
 loud sample to its last, against the 4 s of the file."""
 import os
 import subprocess
-import time
 
 from ..common import log, median, wait_until
 from ..program import end_process
@@ -39,7 +38,10 @@ def run(bench):
              for _ in range(BUSY_LOOPS)]
     spans = {"naksuri": [], "paplay": []}
     try:
-        time.sleep(1)  # the loops have the cores, the recording runs
+        # The recording has run a second: until then a quiet stretch cannot
+        # be told from one not yet recorded.
+        if not wait_until(lambda: tape.frames() >= SinkTape.RATE, 15, 0.1):
+            raise RuntimeError("the null sink's recording did not start")
         for index in range(plays):
             for player in ("naksuri", "paplay"):
                 first = tape.frames()
