@@ -41,6 +41,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="10 s idle windows, fewer runs")
     parser.add_argument("--long", action="store_true", help="one 59:59 countdown (an hour)")
     parser.add_argument("--only", default="", help="comma-separated phases: " + ",".join(phases))
+    parser.add_argument("--busy-loops", type=int, default=4,
+                        help="busy loops beside the holes phase's plays (default 4)")
     args = parser.parse_args()
     args.mode = "long" if args.long else "quick" if args.quick else "standard"
     chosen = [p for p in args.only.split(",") if p] or list(phases)

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Holes in the alarm on a busy machine: a 4 s ring played again and again
-while four busy loops keep both cores loaded, by Naksuri and by paplay in
-turns, with the null sink recorded throughout. A hole is a stretch of 3 ms or
-more of digital silence inside the sound; the heard length is from its first
-loud sample to its last, against the 4 s of the file."""
+while busy loops keep both cores loaded (four, or --busy-loops), by Naksuri
+and by paplay in turns, with the null sink recorded throughout. A hole is a
+stretch of 3 ms or more of digital silence inside the sound; the heard length
+is from its first loud sample to its last, against the 4 s of the file."""
 import os
 import subprocess
 
@@ -19,7 +19,6 @@ TARGETS = {
 }
 
 RING_SECONDS = 4.0
-BUSY_LOOPS = 4
 HOLE_MS = 3
 SILENT = 16  # a sample at most this loud is silence (of 32767)
 LOUD = 1000  # a sample this loud is the sound
@@ -27,6 +26,7 @@ LOUD = 1000  # a sample this loud is the sound
 
 def run(bench):
     plays = 4 if bench.args.quick else 8
+    busy_loops = bench.args.busy_loops
     ring = os.path.join(bench.work, "ring.wav")
     write_ring(ring, RING_SECONDS)
     program = bench.start_naksuri(tick_log=bench.tick_log_path("holes"))
@@ -35,7 +35,7 @@ def run(bench):
     # Bounded however the phase ends, and ended by PID below.
     bound = str(int(plays * 2 * 25 + 60))
     loops = [subprocess.Popen(["timeout", bound, "yes"], stdout=subprocess.DEVNULL)
-             for _ in range(BUSY_LOOPS)]
+             for _ in range(busy_loops)]
     spans = {"naksuri": [], "paplay": []}
     try:
         # The recording has run a second: until then a quiet stretch cannot
@@ -67,7 +67,7 @@ def run(bench):
         program.stop()
         tape.stop()
     results = {"sound_server": os.environ.get("NAKSURI_SOUND", "pulseaudio"),
-               "plays": plays, "busy_loops": BUSY_LOOPS, "ring_s": RING_SECONDS}
+               "plays": plays, "busy_loops": busy_loops, "ring_s": RING_SECONDS}
     for player, player_spans in spans.items():
         heard = [measure(tape.louder(first, last), SinkTape.RATE) for first, last in player_spans]
         holes = [h for play in heard for h in play["holes_ms"]]
