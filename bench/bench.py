@@ -43,6 +43,8 @@ def main():
     parser.add_argument("--only", default="", help="comma-separated phases: " + ",".join(phases))
     parser.add_argument("--busy-loops", type=int, default=4,
                         help="busy loops beside the holes phase's plays (default 4)")
+    parser.add_argument("--stall-ms", type=int, default=0,
+                        help="the holes phase holds each player stopped this long once heard")
     args = parser.parse_args()
     args.mode = "long" if args.long else "quick" if args.quick else "standard"
     chosen = [p for p in args.only.split(",") if p] or list(phases)

@@ -1,11 +1,15 @@
 # SPDX-License-Identifier: MIT
 """Holes in the alarm on a busy machine: a 4 s ring played again and again
 while busy loops keep both cores loaded (four, or --busy-loops), by Naksuri
-and by paplay in turns, with the null sink recorded throughout. A hole is a
-stretch of 3 ms or more of digital silence inside the sound; the heard length
-is from its first loud sample to its last, against the 4 s of the file."""
+and by paplay in turns, with the null sink recorded throughout. With
+--stall-ms each player is also held stopped that long once its sound is
+heard, as a machine too busy to run it would. A hole is a stretch of 3 ms or
+more of digital silence inside the sound; the heard length is from its first
+loud sample to its last, against the 4 s of the file."""
 import os
+import signal
 import subprocess
+import time
 
 from ..common import log, median, wait_until
 from ..program import end_process
@@ -27,6 +31,7 @@ LOUD = 1000  # a sample this loud is the sound
 def run(bench):
     plays = 4 if bench.args.quick else 8
     busy_loops = bench.args.busy_loops
+    stall = bench.args.stall_ms / 1000
     ring = os.path.join(bench.work, "ring.wav")
     write_ring(ring, RING_SECONDS)
     program = bench.start_naksuri(tick_log=bench.tick_log_path("holes"))
@@ -52,6 +57,8 @@ def run(bench):
                     paplay = subprocess.Popen(["paplay", ring], stderr=subprocess.DEVNULL)
                 if not wait_until(lambda: not tape.quiet_for(0.2, LOUD), 15, 0.1):
                     raise RuntimeError(f"{player}: play {index + 1} was not heard")
+                if stall:
+                    stall_player(program.pid if paplay is None else paplay.pid, stall)
                 # Over once a whole second after it is quiet.
                 if not wait_until(lambda: tape.quiet_for(1.0, LOUD), 20, 0.1):
                     raise RuntimeError(f"{player}: play {index + 1} did not end")
@@ -67,7 +74,7 @@ def run(bench):
         program.stop()
         tape.stop()
     results = {"sound_server": os.environ.get("NAKSURI_SOUND", "pulseaudio"),
-               "plays": plays, "busy_loops": busy_loops, "ring_s": RING_SECONDS}
+               "plays": plays, "busy_loops": busy_loops, "stall_ms": bench.args.stall_ms, "ring_s": RING_SECONDS}
     for player, player_spans in spans.items():
         heard = [measure(tape.louder(first, last), SinkTape.RATE) for first, last in player_spans]
         holes = [h for play in heard for h in play["holes_ms"]]
@@ -81,6 +88,16 @@ def run(bench):
             "length_worst_error_pct": max(abs(l - RING_SECONDS) / RING_SECONDS * 100 for l in lengths),
         }
     bench.results["holes"] = results
+
+
+def stall_player(pid, seconds):
+    """Holds the player's every thread for a while, as a machine that does not
+    run it does, just after its sound was first heard."""
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        time.sleep(seconds)
+    finally:
+        os.kill(pid, signal.SIGCONT)
 
 
 def measure(levels, rate):
@@ -107,7 +124,9 @@ def report(results, table):
         server = h["sound_server"]
         for player in ("naksuri", "paplay"):
             p = h[player]
-            label = f"holes, {h['busy_loops']} busy loops ({server}), {'Naksuri' if player == 'naksuri' else 'paplay'}"
+            load = f"{h['busy_loops']} busy loops" + (
+                f", held {h['stall_ms']} ms" if h.get("stall_ms") else "")
+            label = f"holes, {load} ({server}), {'Naksuri' if player == 'naksuri' else 'paplay'}"
             value = (f"{p['plays_with_holes']} of {len(p['plays'])} plays, {p['holes']} holes, "
                      f"longest {p['longest_hole_ms']:.1f} ms")
             length = (f"{p['length_median_s']:.3f} s median of {RING_SECONDS:.0f} s, "
