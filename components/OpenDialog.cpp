@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <malloc.h>
 #include <map>
+#include <set>
 
 namespace naksuri {
 
@@ -100,11 +101,22 @@ KeptIcons& keptIcons()
     return *kept;
 }
 
+// Kept only at the sizes the dialog draws: a style's icon also holds pictures up to 128 pixels,
+// which the dialog never shows and which would be kept for the program's life, near a MiB in all.
 QIcon keptStandardIcon(QStyle::StandardPixmap which)
 {
     QIcon& icon = keptIcons().icons[which];
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(which);
+    if (icon.isNull()) {
+        const QIcon full = QApplication::style()->standardIcon(which);
+        const qreal ratio = qApp->devicePixelRatio();
+        std::set<int> sides;
+        for (const int side : {16, 24, 32}) {
+            sides.insert(side);
+            sides.insert(qRound(side * ratio));
+        }
+        for (const int side : sides)
+            icon.addPixmap(full.pixmap(QSize(side, side), 1.0));
+    }
     return icon;
 }
 
