@@ -52,10 +52,10 @@ std::string serverError(pa_context* context)
 
 // The sound is streamed to the server ahead of time: as soon as a file is open
 // and the server is there, a stream is made, corked (paused), and filled with
-// the sound's first few milliseconds. A play only uncorks it, so the alarm
-// starts within the server's own latency; setting up a stream takes the server
-// tens of milliseconds (PipeWire's session manager links it to the sink), which
-// the alarm would otherwise wait for. After a play the next one is made ready.
+// the sound's first second. A play only uncorks it, so the alarm starts within
+// the server's own latency; setting up a stream takes the server tens of
+// milliseconds (PipeWire's session manager links it to the sink), which the
+// alarm would otherwise wait for. After a play the next one is made ready.
 //
 // A play that finds no stream ready (the server was away, or is slow) does not
 // wait for it: it goes on on the server's thread, connecting and making the
