@@ -105,7 +105,25 @@ protected:
         // Whoever shows a hidden window again places it again.
         if (watched == &m_window && event->type() == QEvent::Hide && !m_window.isVisible())
             become(FramePlacement());
+        if (watched == &m_window &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            noteWhereShown(nativeOuterGeometry(m_window));
         return QObject::eventFilter(watched, event);
+    }
+
+public:
+    // Where the whole window last stood on the screen while not minimised;
+    // invalid until it has stood anywhere.
+    QRect lastShown() const { return m_lastShown; }
+
+private:
+    // Kept as the window is placed and moved, not read back once it is
+    // minimised: a window manager may move the frame it minimises (openbox
+    // animates it towards the task list), and the client with it.
+    void noteWhereShown(QRect outer)
+    {
+        if (outer.isValid() && !(m_window.windowState() & Qt::WindowMinimized))
+            m_lastShown = outer;
     }
 
 private:
@@ -139,6 +157,8 @@ private:
 
         FramePlacement::Look seen;
         seen.outer = client.isNull() ? QRect() : client.marginsAdded(frame);
+        if (framed)
+            noteWhereShown(seen.outer);
         seen.framed = framed;
         seen.configured = std::exchange(m_configured, false);
         const FramePlacement::Step step =
@@ -173,6 +193,7 @@ private:
     FramePlacement m_placement;
     bool m_queued = false;
     bool m_configured = false; // a move or resize was reported since the last look
+    QRect m_lastShown;
 };
 
 } // namespace
@@ -224,8 +245,13 @@ QRect lastOuterGeometry(const QWidget& window)
     const QRect shown = nativeOuterGeometry(window);
     if (shown.isValid() || !x11::available() || !window.isVisible())
         return shown;
-    // Minimised: the window manager has unmapped the window and its frame but
-    // left both where they stood, and still reports the frame's extents.
+    // Minimised: where it stood before, as its placement saw it.
+    if (const auto* placement = window.findChild<PlacementDriver*>(
+            QLatin1String(PlacementDriver::objectName), Qt::FindDirectChildrenOnly);
+        placement && placement->lastShown().isValid())
+        return placement->lastShown();
+    // A window never placed here: most window managers unmap a minimised
+    // window and its frame where they stood, and still report the frame's extents.
     const x11::WindowId native = x11::windowOf(window);
     const QRect client = x11::clientRect(native);
     if (client.isNull())
