@@ -37,6 +37,8 @@ constexpr pa_usec_t prefill = 1000 * PA_USEC_PER_MSEC;
 // machine the sound thread may not run for a good part of a second, and the
 // server must not run dry meanwhile (a hole in the sound, the rest played late).
 constexpr pa_usec_t playingBuffer = 2000 * PA_USEC_PER_MSEC;
+// Of which the server's output plays ahead, at most.
+constexpr pa_usec_t playingOutputLatency = 100 * PA_USEC_PER_MSEC;
 
 std::string cannotPlay(const std::string& reason)
 {
@@ -209,13 +211,17 @@ void SoundPlayer::Impl::start()
             d->confirmed = true;
             d->server->cancel(d->deadline);
             // Only the start had to be quick; from now on the server keeps
-            // plenty. Asked for once it plays, so that the output's latency
-            // grows behind the start instead of before it.
+            // plenty. Asked for once it plays, so that it does not hold up the
+            // start. The server splits what it keeps between its output and
+            // the stream, less twice the least it asks for at a time; asking
+            // for big pieces keeps its output's latency short (the end of the
+            // sound is reported within it) and the plenty in the stream.
+            const pa_sample_spec* format = pa_stream_get_sample_spec(stream);
             pa_buffer_attr buffer = *pa_stream_get_buffer_attr(stream);
             buffer.maxlength = std::uint32_t(-1);
-            buffer.minreq = std::uint32_t(-1);
-            buffer.tlength =
-                std::uint32_t(pa_usec_to_bytes(playingBuffer, pa_stream_get_sample_spec(stream)));
+            buffer.tlength = std::uint32_t(pa_usec_to_bytes(playingBuffer, format));
+            buffer.minreq =
+                std::uint32_t(pa_usec_to_bytes((playingBuffer - playingOutputLatency) / 2, format));
             pa_operation* grow = pa_stream_set_buffer_attr(stream, &buffer, nullptr, nullptr);
             if (grow)
                 pa_operation_unref(grow);
