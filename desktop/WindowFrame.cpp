@@ -60,6 +60,10 @@ public:
         look();
     }
 
+    // Where the whole window last stood on the screen while not minimised;
+    // invalid until it has stood anywhere.
+    QRect lastShown() const { return m_lastShown; }
+
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
         const x11::WindowId own = x11::windowOf(m_window);
@@ -111,11 +115,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-public:
-    // Where the whole window last stood on the screen while not minimised;
-    // invalid until it has stood anywhere.
-    QRect lastShown() const { return m_lastShown; }
-
 private:
     // Kept as the window is placed and moved, not read back once it is
     // minimised: a window manager may move the frame it minimises (openbox
@@ -126,7 +125,6 @@ private:
             m_lastShown = outer;
     }
 
-private:
     bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
 
     void become(const FramePlacement& placement)

@@ -10,6 +10,28 @@ from .common import boot_ns
 from .program import end_process
 
 
+def record_monitor(rate, *options):
+    """parec on the null sink's monitor: raw 16-bit stereo frames on its stdout."""
+    return subprocess.Popen(
+        ["parec", "-d", "null.monitor", "--format=s16le", "--channels=2", f"--rate={rate}",
+         "--raw", *options],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    )
+
+
+def chunks(process, size):
+    """What the process writes, as it comes, until it ends."""
+    fd = process.stdout.fileno()
+    while True:
+        try:
+            chunk = os.read(fd, size)
+        except OSError:
+            return
+        if not chunk:
+            return
+        yield chunk
+
+
 class SinkRecorder:
     """Reads the null sink's monitor with a short latency and notes when each
     sound begins (the arrival of its first loud sample after silence)."""
@@ -19,26 +41,15 @@ class SinkRecorder:
 
     def __init__(self):
         self.onsets = []
-        self.process = subprocess.Popen(
-            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=2",
-             f"--rate={self.RATE}", "--raw", "--latency-msec=2"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-        )
+        self.process = record_monitor(self.RATE, "--latency-msec=2")
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
     def _read(self):
         quiet = self.RATE  # samples of silence seen in a row
         pending = b""
-        fd = self.process.stdout.fileno()
-        while True:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                return
+        for chunk in chunks(self.process, 4096):
             arrived = boot_ns()
-            if not chunk:
-                return
             # Both channels, each frame read as its louder one: a mono
             # recording on PipeWire sums them and clips.
             data = pending + chunk
@@ -67,23 +78,12 @@ class SinkTape:
     def __init__(self):
         self._data = bytearray()
         self._lock = threading.Lock()
-        self.process = subprocess.Popen(
-            ["parec", "-d", "null.monitor", "--format=s16le", "--channels=2",
-             f"--rate={self.RATE}", "--raw"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-        )
+        self.process = record_monitor(self.RATE)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
     def _read(self):
-        fd = self.process.stdout.fileno()
-        while True:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
+        for chunk in chunks(self.process, 65536):
             with self._lock:
                 self._data += chunk
 

@@ -8,14 +8,13 @@ namespace streamrequests {
 namespace {
 
 std::mutex lock;
-const pa_stream* current = nullptr; // the stream connected last
+pa_stream* current = nullptr; // the stream connected last
 Stream recorded;
 int count = 0;
 
-std::chrono::microseconds duration(const pa_stream* stream, std::size_t bytes)
+std::chrono::microseconds duration(pa_stream* stream, std::size_t bytes)
 {
-    return std::chrono::microseconds(
-        pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(const_cast<pa_stream*>(stream))));
+    return std::chrono::microseconds(pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream)));
 }
 
 } // namespace
