@@ -98,8 +98,12 @@ void tst_Hint::restingMouseShowsTheHintAndMovesOn()
     help->setGeometry(21, 0, 19, 20);
     naksuri::setHint(*help, QStringLiteral("Ohje"));
     window->resize(40, 20);
+    // Shown without being activated, as while another program is active:
+    // hints show all the same. And no activation can come late, from a window
+    // manager slowed by a busy machine, and take down a hint already shown.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get())); // active or not: hints show
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     QTest::mouseMove(sound, QPoint(10, 10));
     QTRY_VERIFY(QToolTip::isVisible());
@@ -107,6 +111,7 @@ void tst_Hint::restingMouseShowsTheHintAndMovesOn()
     QTest::mouseMove(help, QPoint(9, 10));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Ohje"));
     QVERIFY(QToolTip::isVisible());
+    QVERIFY(!window->isActiveWindow());
 }
 
 QTEST_MAIN(tst_Hint)
