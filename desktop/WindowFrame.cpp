@@ -83,7 +83,9 @@ public:
             aboutPlace = true;
             break;
         case x11::Event::Kind::PropertyChanged:
-            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS");
+            // The frame is known once both are there.
+            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS") ||
+                         event.property == x11::atom("WM_STATE");
             break;
         case x11::Event::Kind::Other:
             break;
@@ -145,16 +147,21 @@ private:
         }
         const x11::WindowId window = x11::windowOf(m_window);
         const QRect client = x11::viewableClientRect(window);
+        if (client.isNull() && !m_window.isVisible() && isPlacing()) {
+            // Not read off the hidden window: while the window manager lets go
+            // of it, what it reports there is no frame (openbox writes zero
+            // extents on a window closed while minimised).
+            planHidden(m_shownFrame.value_or(plannedFrame()));
+            return;
+        }
         const std::optional<QMargins> own = x11::frameExtents(window);
         const bool framed = own.has_value() || (!client.isNull() && !x11::windowManagerRuns());
         const QMargins frame = framed ? own.value_or(QMargins()) : plannedFrame();
-        if (client.isNull() && !m_window.isVisible() && isPlacing()) {
-            planHidden(frame);
-            return;
-        }
 
         FramePlacement::Look seen;
         seen.outer = client.isNull() ? QRect() : client.marginsAdded(frame);
+        if (framed && !client.isNull())
+            m_shownFrame = frame;
         if (framed)
             noteWhereShown(seen.outer);
         seen.framed = framed;
@@ -178,7 +185,7 @@ private:
             QRect(QPoint(qRound(corner.x() / ratio), qRound(corner.y() / ratio)), m_window.size()));
     }
 
-    // The frame a window not yet framed will get: that of a framed window of
+    // The frame a window never framed will get: that of a framed window of
     // the same kind, if there is one.
     QMargins plannedFrame() const
     {
@@ -192,6 +199,7 @@ private:
     bool m_queued = false;
     bool m_configured = false; // a move or resize was reported since the last look
     QRect m_lastShown;
+    std::optional<QMargins> m_shownFrame; // the frame the window had when last seen framed
 };
 
 } // namespace

@@ -145,7 +145,7 @@ bool windowManagerRuns()
 std::optional<QMargins> frameExtents(WindowId window)
 {
     xcb_connection_t* x = connection();
-    if (!x || !window)
+    if (!x || !window || !isManaged(window))
         return std::nullopt;
     const std::vector<std::uint32_t> value =
         values32(x, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
@@ -198,7 +198,11 @@ bool isManaged(WindowId window)
     if (!x || !window)
         return false;
     const Atom wmState = atom("WM_STATE");
-    return wmState != XCB_ATOM_NONE && !values32(x, window, wmState, wmState, 1).empty();
+    if (wmState == XCB_ATOM_NONE)
+        return false;
+    constexpr std::uint32_t withdrawn = 0;
+    const std::vector<std::uint32_t> state = values32(x, window, wmState, wmState, 1);
+    return !state.empty() && state.front() != withdrawn;
 }
 
 void requestClientPosition(WindowId window, QPoint clientTopLeft)

@@ -36,7 +36,9 @@ QSize rootSize();
 bool windowManagerRuns();
 
 // _NET_FRAME_EXTENTS: the window manager's frame around a client; unset until
-// the window manager has framed the window.
+// the window manager has framed the window, and again once it has let the
+// window go (a withdrawn window keeps whatever was written last: openbox
+// leaves zeros on a window closed while minimised).
 std::optional<QMargins> frameExtents(WindowId window);
 
 // The X window that shows a top-level widget now; 0 before it has one.
@@ -54,7 +56,8 @@ QRect viewableClientRect(WindowId window);
 // Whether the window is mapped at all (viewable or not).
 bool isMapped(WindowId window);
 
-// Whether a window manager has taken the window over (it has set WM_STATE).
+// Whether a window manager has taken the window over: it has set WM_STATE to
+// normal or iconic, and not yet removed it or set it to withdrawn.
 bool isManaged(WindowId window);
 
 // Asks for the client's top-left corner at `clientTopLeft`, as a program moves

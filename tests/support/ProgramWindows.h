@@ -102,6 +102,19 @@ public:
                                     .arg(client().y())));
     }
 
+    // Checks, right after a hidden window was told to show, that Qt maps it
+    // where it is to stand: with its frame's top-left corner at `frameTopLeft`
+    // and the frame `extents` from an earlier showing. A window manager may
+    // show the window where Qt maps it before it takes Qt's next request, so
+    // a plan off by a frame's width would be seen in place and then moved.
+    static void verifyMappedInPlace(const QWidget& window, QPoint frameTopLeft, QMargins extents)
+    {
+        const qreal ratio = window.devicePixelRatioF();
+        const QPoint client = frameTopLeft + QPoint(extents.left(), extents.top());
+        QCOMPARE(window.geometry().topLeft(),
+                 QPoint(qRound(client.x() / ratio), qRound(client.y() / ratio)));
+    }
+
     // Drags the shown main window so that its outer frame's top-left corner
     // lies at `frameTopLeft`, and waits until the window manager and the
     // program both have it there.

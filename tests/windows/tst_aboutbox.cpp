@@ -66,6 +66,8 @@ private slots:
 private:
     void showMainAt(QPoint frameTopLeft);
     void openAboutAndWait();
+    void pressAbout();
+    void waitForAboutPlaced();
 
     std::unique_ptr<ProgramWindows> m_windows;
     TPaaLomake* m_main = nullptr;
@@ -108,9 +110,19 @@ void tst_AboutBox::showMainAt(QPoint frameTopLeft)
 // to stand 4 px below the main window.
 void tst_AboutBox::openAboutAndWait()
 {
+    VERIFY_STEP(pressAbout());
+    waitForAboutPlaced();
+}
+
+void tst_AboutBox::pressAbout()
+{
     m_help->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_help);
     QTest::mouseClick(m_help->Button1, Qt::LeftButton);
+}
+
+void tst_AboutBox::waitForAboutPlaced()
+{
     QVERIFY(QTest::qWaitForWindowExposed(m_about));
     const QRect main = outerFrame(*m_main);
     QTRY_COMPARE(outerFrame(*m_about).topLeft(), QPoint(main.left(), main.bottom() + 1 + 4));
@@ -397,6 +409,8 @@ void tst_AboutBox::closedWhileMinimisedComesBackRestored()
     VERIFY_STEP(openAboutAndWait());
     if (!allowedActions(*m_about).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
         QSKIP("this window manager lets no one minimise the about window");
+    const QRect placed = outerFrame(*m_about);
+    const QMargins extents = frameExtents(*m_about);
     // As its minimise box would: the window manager iconifies it.
     runTool(QStringLiteral("xdotool"),
             {QStringLiteral("windowminimize"), QString::number(nativeId(*m_about))});
@@ -405,7 +419,10 @@ void tst_AboutBox::closedWhileMinimisedComesBackRestored()
     QTRY_VERIFY(m_about->isHidden());
 
     for (int press = 0; press < 2; ++press) {
-        VERIFY_STEP(openAboutAndWait());
+        VERIFY_STEP(pressAbout());
+        if (press == 0)
+            VERIFY_STEP(ProgramWindows::verifyMappedInPlace(*m_about, placed.topLeft(), extents));
+        VERIFY_STEP(waitForAboutPlaced());
         QVERIFY(!m_about->isMinimized());
         QVERIFY(!netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
     }

@@ -526,6 +526,8 @@ void tst_HelpWindow::closedWhileMinimisedComesBackRestored()
     VERIFY_STEP(openHelpAndWait());
     if (!allowedActions(*m_help).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
         QSKIP("this window manager lets no one minimise the help window");
+    const QRect placed = outerFrame(*m_help);
+    const QMargins extents = frameExtents(*m_help);
     // As its minimise box would: the window manager iconifies it.
     runTool(QStringLiteral("xdotool"),
             {QStringLiteral("windowminimize"), QString::number(nativeId(*m_help))});
@@ -535,6 +537,8 @@ void tst_HelpWindow::closedWhileMinimisedComesBackRestored()
 
     for (int opening = 0; opening < 2; ++opening) {
         QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+        if (opening == 0)
+            VERIFY_STEP(ProgramWindows::verifyMappedInPlace(*m_help, placed.topLeft(), extents));
         VERIFY_STEP(m_windows->waitForHelpPlaced());
         QVERIFY(!m_help->isMinimized());
         QVERIFY(!netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
