@@ -37,8 +37,8 @@ bool windowManagerRuns();
 
 // _NET_FRAME_EXTENTS: the window manager's frame around a client; unset until
 // the window manager has framed the window, and again once it has let the
-// window go (a withdrawn window keeps whatever was written last: openbox
-// leaves zeros on a window closed while minimised).
+// window go: a withdrawn window keeps whatever was written last (openbox
+// writes zero extents as it lets go of a window closed while minimised).
 std::optional<QMargins> frameExtents(WindowId window);
 
 // The X window that shows a top-level widget now; 0 before it has one.
