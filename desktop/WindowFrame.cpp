@@ -83,9 +83,7 @@ public:
             aboutPlace = true;
             break;
         case x11::Event::Kind::PropertyChanged:
-            // The frame is known once both are there.
-            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS") ||
-                         event.property == x11::atom("WM_STATE");
+            aboutPlace = event.property == x11::atom("_NET_FRAME_EXTENTS");
             break;
         case x11::Event::Kind::Other:
             break;

@@ -37,15 +37,37 @@ const xcb_screen_t* rootScreen(xcb_connection_t* connection)
 
 // A window's property of 32-bit values of the given type; empty when it is
 // unset or of another type.
-std::vector<std::uint32_t> values32(xcb_connection_t* connection, WindowId window, Atom property,
-                                    Atom type, std::uint32_t count)
+// A property's 32-bit values, from a request already sent: a caller that
+// needs several properties sends every request before reading the first
+// answer, and waits for the server once.
+std::vector<std::uint32_t> values32(xcb_connection_t* connection, xcb_get_property_cookie_t asked,
+                                    Atom type)
 {
-    const auto answer = reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr));
+    const auto answer = reply(xcb_get_property_reply(connection, asked, nullptr));
     if (!answer || answer->format != 32 || answer->type != type)
         return {};
     const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(answer.get()));
     return {value, value + xcb_get_property_value_length(answer.get()) / 4};
+}
+
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, WindowId window, Atom property,
+                                      Atom type, std::uint32_t count)
+{
+    return xcb_get_property(connection, 0, window, property, type, 0, count);
+}
+
+std::vector<std::uint32_t> values32(xcb_connection_t* connection, WindowId window, Atom property,
+                                    Atom type, std::uint32_t count)
+{
+    return values32(connection, askProperty(connection, window, property, type, count), type);
+}
+
+// WM_STATE says normal or iconic: a window manager manages the window. It
+// removes the property, or sets it to withdrawn, once it lets the window go.
+bool managedState(const std::vector<std::uint32_t>& wmState)
+{
+    constexpr std::uint32_t withdrawn = 0;
+    return !wmState.empty() && wmState.front() != withdrawn;
 }
 
 xcb_map_state_t mapState(xcb_connection_t* connection, WindowId window)
@@ -145,11 +167,15 @@ bool windowManagerRuns()
 std::optional<QMargins> frameExtents(WindowId window)
 {
     xcb_connection_t* x = connection();
-    if (!x || !window || !isManaged(window))
+    const Atom wmState = atom("WM_STATE");
+    if (!x || !window || wmState == XCB_ATOM_NONE)
         return std::nullopt;
-    const std::vector<std::uint32_t> value =
-        values32(x, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-    if (value.size() != 4)
+    const auto askedState = askProperty(x, window, wmState, wmState, 1);
+    const auto askedExtents =
+        askProperty(x, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    const bool managed = managedState(values32(x, askedState, wmState));
+    const std::vector<std::uint32_t> value = values32(x, askedExtents, XCB_ATOM_CARDINAL);
+    if (!managed || value.size() != 4)
         return std::nullopt;
     // Stored left, right, top, bottom.
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
@@ -198,11 +224,7 @@ bool isManaged(WindowId window)
     if (!x || !window)
         return false;
     const Atom wmState = atom("WM_STATE");
-    if (wmState == XCB_ATOM_NONE)
-        return false;
-    constexpr std::uint32_t withdrawn = 0;
-    const std::vector<std::uint32_t> state = values32(x, window, wmState, wmState, 1);
-    return !state.empty() && state.front() != withdrawn;
+    return wmState != XCB_ATOM_NONE && managedState(values32(x, window, wmState, wmState, 1));
 }
 
 void requestClientPosition(WindowId window, QPoint clientTopLeft)
