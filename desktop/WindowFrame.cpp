@@ -158,10 +158,10 @@ private:
 
         FramePlacement::Look seen;
         seen.outer = client.isNull() ? QRect() : client.marginsAdded(frame);
-        if (framed && !client.isNull())
+        if (framed && !client.isNull()) {
             m_shownFrame = frame;
-        if (framed)
             noteWhereShown(seen.outer);
+        }
         seen.framed = framed;
         seen.configured = std::exchange(m_configured, false);
         const FramePlacement::Step step =

@@ -35,8 +35,6 @@ const xcb_screen_t* rootScreen(xcb_connection_t* connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
 }
 
-// A window's property of 32-bit values of the given type; empty when it is
-// unset or of another type.
 // A property's 32-bit values, from a request already sent: a caller that
 // needs several properties sends every request before reading the first
 // answer, and waits for the server once.
@@ -56,6 +54,8 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, WindowId win
     return xcb_get_property(connection, 0, window, property, type, 0, count);
 }
 
+// A window's property of 32-bit values of the given type; empty when it is
+// unset or of another type.
 std::vector<std::uint32_t> values32(xcb_connection_t* connection, WindowId window, Atom property,
                                     Atom type, std::uint32_t count)
 {
