@@ -254,11 +254,13 @@ TEST_P(AlarmDueWhileHung, GetsItsOwnSoundOrTheBox)
         // Resumed once the player has let go of the hung sound.
         ASSERT_TRUE(waitFor([&] { return player.position() == 0; }));
         server.resume();
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0 || !player.isPlaying(); }));
+        EXPECT_EQ(streamrequests::connected(), 1);
+        EXPECT_TRUE(streamrequests::latest().uncorked) << "the alarm had no stream of its own";
         ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
         EXPECT_EQ(said(), "");
         EXPECT_EQ(player.lastError(), "");
         EXPECT_EQ(player.position(), player.length());
-        EXPECT_TRUE(streamrequests::latest().uncorked) << "the alarm had no stream of its own";
         return;
     }
     ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
@@ -317,8 +319,12 @@ TEST_P(LostStream, IsMadeReadyAgainBeforeTheNextAlarm)
     }
     ASSERT_TRUE(waitFor(streamReady)) << "nothing made ready without a play";
     const int streams = streamrequests::connected();
-    playsToTheEnd();
-    EXPECT_EQ(streamrequests::connected(), streams) << "the play had to make its own stream";
+    player.play();
+    EXPECT_TRUE(streamrequests::latest().uncorked) << "the play found no stream ready";
+    EXPECT_EQ(streamrequests::connected(), streams);
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    EXPECT_EQ(said(), "");
+    EXPECT_EQ(player.lastError(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerFaults, LostStream,
