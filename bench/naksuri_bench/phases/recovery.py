@@ -122,10 +122,13 @@ def run(bench):
             time.sleep(5)
             resumed = time.clock_gettime_ns(time.CLOCK_BOOTTIME)
             server.resume()
-            # After a hang the recorder needs a moment of silence to tell a new onset.
+            # The recorder that was held with the server may have had no
+            # silence to tell an onset by: a new one listens as well.
+            held = rig.recorder
+            rig.recorder = SinkRecorder(server.address)
             time.sleep(3)
-            stale += bool([t for t in rig.recorder.onsets if t >= resumed])
-            rig.new_recorder()
+            stale += bool([t for t in held.onsets if t >= resumed] or rig.recorder.onsets)
+            held.stop()
             time.sleep(5)  # whatever was left has ended
     finally:
         if rig:
