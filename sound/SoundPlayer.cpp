@@ -12,7 +12,6 @@
 #include <pulse/error.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/proplist.h>
-#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <utility>
 
@@ -107,7 +106,9 @@ struct SoundPlayer::Impl
     // Once: a connection that was up when the play began broke since (the
     // server restarted), so a new one is tried before giving up.
     bool mayReconnect = false;
-    // The latest play's: it has not started by then, so the server does not answer.
+    // When the latest play gives up, the server not answering: by then its
+    // sound has not started, or the server has not shown that the sound it
+    // was playing goes on.
     pa_time_event* deadline = nullptr;
 
     // While the sound plays: is the server still there?
