@@ -29,7 +29,8 @@ public:
     // Afterwards no device is open if it throws.
     void open();
     // From the current position to the end, returning at once. At the end it
-    // rewinds first; while still playing (or still starting) it goes on.
+    // rewinds first; while still playing (or still starting) it goes on,
+    // unless the sound server stopped answering meanwhile.
     // Throws "No MCI device open" when nothing is open. When the sound server
     // does not take the sound, cannotStart gets the text the user reads,
     // queued to this object's thread; the file stays open.

@@ -39,6 +39,16 @@ constexpr pa_usec_t prefill = 1000 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t playingBuffer = 2000 * PA_USEC_PER_MSEC;
 // Of which the server's output plays ahead, at most.
 constexpr pa_usec_t playingOutputLatency = 100 * PA_USEC_PER_MSEC;
+// While the sound plays the server is asked this often whether it still
+// plays it: a server that hangs says nothing, and its clock is all we hear.
+constexpr pa_usec_t checkInterval = 1000 * PA_USEC_PER_MSEC;
+// Checks in a row without an answer after which the server counts as hung:
+// the answer timeout, counted in checks.
+constexpr int silentChecksForHung = int(ServerConnection::answerTimeout / checkInterval);
+// Looking for a server that went away: at once, then ever more rarely, up to
+// this often, and only while a sound is chosen and no connection is up.
+constexpr pa_usec_t firstRetry = 250 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t slowestRetry = 2000 * PA_USEC_PER_MSEC;
 
 std::string cannotPlay(const std::string& reason)
 {
@@ -62,6 +72,18 @@ std::string serverError(pa_context* context)
 // A play that finds no stream ready (the server was away, or is slow) does not
 // wait for it: it goes on on the server's thread, connecting and making the
 // stream there, and reports a failure through onCannotStart.
+//
+// Whenever the stream or the connection is lost while a file is open (the
+// server restarted, hung, or broke the sound off), a new one is made at once,
+// beside whatever else happens, so that the next alarm again only uncorks.
+//
+// A server that hangs while the sound plays never says so; the player asks it
+// every second how far it has played, and after the answer timeout without an
+// answer it lets go of the stream and the whole connection, so that a server
+// that runs again throws the sound away instead of playing it late. A play that
+// comes meanwhile counts as the sound that plays only once the server answers;
+// otherwise it is a new alarm, played from the start on a new connection, or
+// the error box at the answer timeout.
 struct SoundPlayer::Impl
 {
     std::unique_ptr<SoundFile> file;
@@ -84,7 +106,23 @@ struct SoundPlayer::Impl
     // Once: a connection that was up when the play began broke since (the
     // server restarted), so a new one is tried before giving up.
     bool mayReconnect = false;
+    // When the latest play gives up, the server not answering: by then its
+    // sound has not started, or the server has not shown that the sound it
+    // was playing goes on.
     pa_time_event* deadline = nullptr;
+
+    // While the sound plays: is the server still there?
+    pa_time_event* watchdog = nullptr;
+    bool asked = false; // a question on its way, unanswered
+    int silentChecks = 0;
+    // A play came while the sound played: it is that sound, if the server
+    // answers a question asked after it.
+    bool alarmDue = false;
+    bool askedSinceDue = false;
+
+    // The next try to connect, or to make the stream for the next alarm.
+    pa_time_event* retry = nullptr;
+    int retries = 0; // since the last connection came up
 
     std::int64_t position = 0; // file frames, while nothing plays
     std::string lastError;
@@ -105,12 +143,20 @@ struct SoundPlayer::Impl
     void drainAtTheEnd();
     void finish(); // the server has played the last frame
     void breakOff(const std::string& reason);
+    void serverHung();
     void dropStream(bool inCallback);
+    void checkOnTheServer();
+    void ask();
+    void answered();
+    void serverDoesNotAnswer();
+    // Makes the stream for the next alarm again, connecting first if need be.
+    void keepReady();
     std::int64_t playedPosition() const;
 
     static void streamStateChanged(pa_stream* stream, void* self);
     static void writable(pa_stream* stream, std::size_t bytes, void* self);
     static void drained(pa_stream* stream, int success, void* self);
+    static void timingAnswered(pa_stream* stream, int success, void* self);
 };
 
 bool SoundPlayer::Impl::prepare(pa_context* context, std::string* whyNot)
@@ -158,9 +204,14 @@ bool SoundPlayer::Impl::prepare(pa_context* context, std::string* whyNot)
 
 void SoundPlayer::Impl::serverChanged()
 {
-    // A connection that came up gets the stream for the next alarm at once.
-    if (pa_context* context = server->readyNow())
+    // A connection that came up gets the stream for the next alarm at once;
+    // one that broke or could not be made is tried again.
+    if (pa_context* context = server->readyNow()) {
+        retries = 0;
         prepare(context);
+    } else if (!server->connecting()) {
+        keepReady();
+    }
     // A waiting play looks again once libpulse is done with the connection.
     if (waiting)
         server->soon([this] { advance(); });
@@ -187,7 +238,6 @@ void SoundPlayer::Impl::advance()
     if (mayReconnect) {
         mayReconnect = false;
         server->connect();
-        waitForTheServer();
         return;
     }
     giveUp("äänipalvelimeen ei saada yhteyttä (" + std::string(server->errorText()) + ").");
@@ -201,7 +251,7 @@ bool SoundPlayer::Impl::prefilled() const
 
 void SoundPlayer::Impl::start()
 {
-    stopWaiting();
+    waiting = false;
     pa_operation* uncork = pa_stream_cork(
         stream, 0,
         [](pa_stream* stream, int success, void* self) {
@@ -210,6 +260,8 @@ void SoundPlayer::Impl::start()
                 return;
             d->confirmed = true;
             d->server->cancel(d->deadline);
+            d->server->cancel(d->watchdog);
+            d->watchdog = d->server->after(checkInterval, [d] { d->checkOnTheServer(); });
             // Only the start had to be quick; from now on the server keeps
             // plenty. Asked for once it plays, so that it does not hold up the
             // start. The server splits what it keeps between its output and
@@ -230,7 +282,7 @@ void SoundPlayer::Impl::start()
     if (uncork)
         pa_operation_unref(uncork);
     // A server that hangs now never says so: the play gives up as when it
-    // waited for the stream.
+    // waited for the stream, within the same time from the play.
     waitForTheServer();
     playing = true;
     drainAtTheEnd(); // a sound shorter than the prefill is all there already
@@ -238,17 +290,24 @@ void SoundPlayer::Impl::start()
 
 void SoundPlayer::Impl::waitForTheServer()
 {
-    server->cancel(deadline);
-    deadline = server->after(ServerConnection::answerTimeout, [this] {
-        server->cancel(deadline);
-        stopWaiting();
-        dropStream(true);
-        // A connection that never came up is hung: the next play makes a new one.
-        if (!server->readyNow())
-            server->drop();
-        if (onCannotStart)
-            onCannotStart(cannotPlay("äänipalvelin ei vastaa."));
-    });
+    if (!deadline)
+        deadline =
+            server->after(ServerConnection::answerTimeout, [this] { serverDoesNotAnswer(); });
+}
+
+void SoundPlayer::Impl::serverDoesNotAnswer()
+{
+    stopWaiting();
+    alarmDue = false;
+    dropStream(true);
+    // The whole connection goes, also one that libpulse still takes for up:
+    // the server that runs again finds it closed and throws away what it
+    // held, so nothing of this play sounds late. A new one is on its way at
+    // once, and comes up when the server runs again.
+    server->drop();
+    if (onCannotStart)
+        onCannotStart(cannotPlay("äänipalvelin ei vastaa."));
+    keepReady();
 }
 
 void SoundPlayer::Impl::stopWaiting()
@@ -263,6 +322,7 @@ void SoundPlayer::Impl::giveUp(const std::string& reason)
     dropStream(true);
     if (onCannotStart)
         onCannotStart(cannotPlay(reason));
+    keepReady();
 }
 
 void SoundPlayer::Impl::feed(std::size_t bytes)
@@ -311,6 +371,12 @@ void SoundPlayer::Impl::drainAtTheEnd()
 void SoundPlayer::Impl::finish()
 {
     position = file->frames();
+    retries = 0;
+    // A play that came meanwhile was this sound: the server played it.
+    if (alarmDue) {
+        alarmDue = false;
+        server->cancel(deadline);
+    }
     pa_context* context = pa_stream_get_context(stream);
     dropStream(true);
     prepare(context); // for the next alarm, from the start
@@ -318,9 +384,89 @@ void SoundPlayer::Impl::finish()
 
 void SoundPlayer::Impl::breakOff(const std::string& reason)
 {
-    position = playedPosition();
-    lastError = "Hälytysääni katkesi: " + reason;
+    // The next alarm is heard whole, not the rest of one cut off.
+    position = 0;
     dropStream(true);
+    if (alarmDue) {
+        // A play came after this sound began, and the server never showed it
+        // went on: that alarm gets a sound of its own, from the start, before
+        // its deadline or not at all.
+        alarmDue = false;
+        waiting = true;
+        mayReconnect = true;
+        server->soon([this] { advance(); });
+        return;
+    }
+    lastError = "Hälytysääni katkesi: " + reason;
+    keepReady();
+}
+
+void SoundPlayer::Impl::serverHung()
+{
+    // Stream and connection both: the server must find them gone when it runs
+    // again, not play the rest late (see serverDoesNotAnswer).
+    const std::string reason = "äänipalvelin ei vastaa.";
+    dropStream(true);
+    server->drop();
+    breakOff(reason);
+}
+
+void SoundPlayer::Impl::checkOnTheServer()
+{
+    server->cancel(watchdog);
+    if (!playing || !confirmed)
+        return;
+    if (asked && ++silentChecks >= silentChecksForHung) {
+        serverHung();
+        return;
+    }
+    if (!asked)
+        ask();
+    watchdog = server->after(checkInterval, [this] { checkOnTheServer(); });
+}
+
+void SoundPlayer::Impl::ask()
+{
+    asked = true;
+    silentChecks = 0;
+    askedSinceDue = alarmDue;
+    pa_operation* question = pa_stream_update_timing_info(stream, timingAnswered, this);
+    if (question)
+        pa_operation_unref(question);
+}
+
+void SoundPlayer::Impl::answered()
+{
+    asked = false;
+    if (!alarmDue)
+        return;
+    if (askedSinceDue) {
+        // The server is there and plays the sound: the play goes on with it.
+        alarmDue = false;
+        server->cancel(deadline);
+    } else {
+        ask(); // that answer may be from before the play
+    }
+}
+
+void SoundPlayer::Impl::keepReady()
+{
+    if (!file || stream || waiting || retry)
+        return;
+    const pa_usec_t delay =
+        retries == 0 ? 0 : std::min(firstRetry << std::min(retries - 1, 8), slowestRetry);
+    retries = std::min(retries + 1, 10);
+    // Never from here: this may run inside libpulse's callback of the
+    // connection or stream that is lost.
+    retry = server->after(delay, [this] {
+        server->cancel(retry);
+        if (!file || stream || waiting)
+            return;
+        if (pa_context* context = server->readyNow())
+            prepare(context); // how it goes comes back through the stream's state
+        else if (!server->connecting())
+            server->connect(); // and this through the connection's
+    });
 }
 
 void SoundPlayer::Impl::dropStream(bool inCallback)
@@ -352,6 +498,9 @@ void SoundPlayer::Impl::dropStream(bool inCallback)
     converter.reset();
     playing = false;
     confirmed = false;
+    server->cancel(watchdog);
+    asked = false;
+    silentChecks = 0;
 }
 
 std::int64_t SoundPlayer::Impl::playedPosition() const
@@ -398,12 +547,21 @@ void SoundPlayer::Impl::streamStateChanged(pa_stream* stream, void* self)
         d->dropStream(true);
         if (refused)
             d->giveUp(reason);
+        else
+            d->keepReady();
     }
 }
 
 void SoundPlayer::Impl::writable(pa_stream*, std::size_t bytes, void* self)
 {
     static_cast<Impl*>(self)->feed(bytes);
+}
+
+void SoundPlayer::Impl::timingAnswered(pa_stream* stream, int, void* self)
+{
+    auto* d = static_cast<Impl*>(self);
+    if (stream == d->stream)
+        d->answered();
 }
 
 void SoundPlayer::Impl::drained(pa_stream* stream, int success, void* self)
@@ -449,9 +607,10 @@ void SoundPlayer::open(const std::string& fileName)
     ServerConnection::Lock lock(*d->server);
     d->file = std::move(file);
     d->position = 0;
+    d->retries = 0;
     // Connected now, while the user is choosing, and the stream made ready
     // once the server answers; a server that is not there yet is looked for
-    // again at the play.
+    // again.
     if (pa_context* context = d->server->readyNow())
         d->prepare(context);
     else
@@ -465,8 +624,19 @@ void SoundPlayer::play()
     ServerConnection::Lock lock(*d->server);
     if (!d->file)
         throw SoundError(noDeviceOpen);
-    if (d->playing || d->waiting)
-        return; // still playing, or about to: go on, do not start over
+    if (d->waiting)
+        return; // about to play: it will
+    if (d->playing) {
+        // Still playing: it goes on, not starting over, as long as the server
+        // shows it is there; if it hung, this alarm starts anew or says so.
+        if (d->confirmed && !d->alarmDue) {
+            d->alarmDue = true;
+            if (!d->asked)
+                d->ask();
+            d->waitForTheServer();
+        }
+        return;
+    }
     d->lastError.clear();
     if (d->position >= d->file->frames())
         d->position = 0; // played to its end: from the start again
@@ -492,7 +662,9 @@ void SoundPlayer::close()
     {
         ServerConnection::Lock lock(*d->server);
         d->stopWaiting();
+        d->alarmDue = false;
         d->dropStream(false);
+        d->server->cancel(d->retry);
         file = std::move(d->file);
         d->position = 0;
     }

@@ -19,11 +19,13 @@ namespace naksuri {
 //
 // Failing to open a file throws SoundError with the text the user reads. A
 // play that cannot start says why through onCannotStart. A sound that breaks
-// off once it plays (the server went away) just stops; the reason is kept in
-// lastError(). A connection to the server is made when a sound is chosen, and
-// made again whenever a play finds the last one broken, so a server that comes
-// back is used again. While a file is open its stream waits at the server,
-// paused and filled with the sound's start, so that a play starts it at once.
+// off once it plays (the server went away or stopped answering) just stops;
+// the reason is kept in lastError(), and the next play starts from the
+// beginning. While a file is open its stream waits at the server, paused and
+// filled with the sound's start, so that a play starts it at once; a
+// connection or stream that is lost meanwhile is made again on its own, and a
+// server that is gone is looked for again, at once and then every few seconds
+// at most, so that the next alarm after the server is back is as quick.
 class SoundPlayer
 {
 public:
@@ -42,9 +44,11 @@ public:
     // the file system spells it). Throws SoundError, and then nothing is open.
     void open(const std::string& fileName);
     // From the current position to the end; returns at once. A sound at its
-    // end is rewound first; one still playing, or still waiting for the server
-    // to take it, goes on. Throws SoundError(noDeviceOpen) when nothing is
-    // open. The file stays open whatever the server does.
+    // end is rewound first; one still waiting for the server to take it goes
+    // on, and so does one still playing, if the server shows within the answer
+    // timeout that it plays on; if the server hung instead, this play starts
+    // the sound anew or says it cannot. Throws SoundError(noDeviceOpen) when
+    // nothing is open. The file stays open whatever the server does.
     void play();
     void close();
 

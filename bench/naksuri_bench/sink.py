@@ -39,9 +39,10 @@ class SinkRecorder:
     RATE = 48000
     LOUD = 2000
 
-    def __init__(self):
+    def __init__(self, server=None):
         self.onsets = []
-        self.process = record_monitor(self.RATE, "--latency-msec=2")
+        options = ["--latency-msec=2"] + ([f"--server={server}"] if server else [])
+        self.process = record_monitor(self.RATE, *options)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 

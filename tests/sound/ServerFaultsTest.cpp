@@ -66,6 +66,14 @@ protected:
     // sound's start.
     static bool streamReady() { return streamrequests::latest().writtenWhileCorked > 0us; }
 
+    // Whether every stream of ours at the server is paused: nothing of an old
+    // alarm plays there.
+    bool nothingPlaysAtTheServer() const
+    {
+        const std::string streams = server.pactl("list sink-inputs");
+        return !streams.empty() && streams.find("Corked: no") == std::string::npos;
+    }
+
     static bool cannotPlay(const std::string& text)
     {
         return text.starts_with("Hälytysääntä ei voi soittaa: ");
@@ -193,3 +201,142 @@ TEST_P(ServerOutage, NextAlarmAfterTheServerIsBackPlays)
 
 INSTANTIATE_TEST_SUITE_P(ServerFaults, ServerOutage, testing::Values(1, 10),
                          [](const auto& info) { return std::to_string(info.param) + "s"; });
+
+// A server that hangs in the middle of the alarm (held stopped) is noticed:
+// the sound goes quiet as when the server dies, with no box, and the player
+// lets go of the stream and the connection, so that the server, once it runs
+// again, does not play the rest seconds late.
+TEST_F(ServerFaults, ServerHungWhileTheAlarmPlaysGoesQuietAndNothingPlaysLate)
+{
+    server.start();
+    player.open(longTone);
+    ASSERT_EQ(playError(), "");
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0; }));
+    server.hold();
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); })) << "the hang went unnoticed";
+    EXPECT_EQ(player.lastError(), "Hälytysääni katkesi: äänipalvelin ei vastaa.");
+    EXPECT_EQ(said(), "") << "a sound that started gets no box";
+
+    streamrequests::forget();
+    server.resume();
+    ASSERT_TRUE(waitFor(streamReady)); // the server has dealt with the old connection by now
+    EXPECT_TRUE(nothingPlaysAtTheServer()) << server.pactl("list sink-inputs");
+    playsToTheEnd();
+}
+
+// The next alarm comes while the server hangs in the middle of the one before:
+// the sound the server no longer plays does not stand in for it. The server
+// stays away: the box at the answer timeout, and nothing plays late once it
+// runs again. It runs again in time: the new alarm plays, whole.
+class AlarmDueWhileHung : public ServerFaults, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AlarmDueWhileHung, GetsItsOwnSoundOrTheBox)
+{
+    const bool backInTime = GetParam();
+    server.start();
+    player.open(longTone);
+    ASSERT_EQ(playError(), "");
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0; }));
+    server.hold();
+    if (backInTime) {
+        // The scenario: the alarm comes when the server has hung for a while,
+        // so that it is found hung before this alarm's own answer timeout.
+        std::this_thread::sleep_for(2500ms);
+    }
+    streamrequests::forget();
+    const auto due = std::chrono::steady_clock::now();
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+
+    if (backInTime) {
+        // Resumed once the player has let go of the hung sound.
+        ASSERT_TRUE(waitFor([&] { return player.position() == 0; }));
+        server.resume();
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0 || !player.isPlaying(); }));
+        EXPECT_EQ(streamrequests::connected(), 1);
+        EXPECT_TRUE(streamrequests::latest().uncorked) << "the alarm had no stream of its own";
+        ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+        EXPECT_EQ(said(), "");
+        EXPECT_EQ(player.lastError(), "");
+        EXPECT_EQ(player.position(), player.length());
+        return;
+    }
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - due, 2900ms) << "gave up before the timeout";
+    EXPECT_EQ(said(), "Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa.");
+    EXPECT_TRUE(player.isOpen());
+    server.resume();
+    ASSERT_TRUE(waitFor(streamReady));
+    EXPECT_TRUE(nothingPlaysAtTheServer()) << server.pactl("list sink-inputs");
+    playsToTheEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerFaults, AlarmDueWhileHung, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ServerBackInTime" : "ServerStaysAway");
+});
+
+// Whatever took the stream made ready for the next alarm (the server
+// restarted, a hang made a play give up, the sound broke off), a new one is
+// made ready without waiting for a play, so the next alarm only uncorks it.
+enum class Loss
+{
+    Restart,
+    HangGaveUp,
+    BrokeOff
+};
+
+class LostStream : public ServerFaults, public testing::WithParamInterface<Loss>
+{
+};
+
+TEST_P(LostStream, IsMadeReadyAgainBeforeTheNextAlarm)
+{
+    server.start();
+    player.open(longTone);
+    ASSERT_TRUE(waitFor(streamReady));
+    switch (GetParam()) {
+    case Loss::Restart:
+        server.kill();
+        streamrequests::forget();
+        server.start();
+        break;
+    case Loss::HangGaveUp:
+        server.hold();
+        EXPECT_EQ(playError(), "Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa.");
+        streamrequests::forget();
+        server.resume();
+        break;
+    case Loss::BrokeOff:
+        ASSERT_EQ(playError(), "");
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0; }));
+        server.kill();
+        ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+        streamrequests::forget();
+        server.start();
+        break;
+    }
+    ASSERT_TRUE(waitFor(streamReady)) << "nothing made ready without a play";
+    const int streams = streamrequests::connected();
+    player.play();
+    EXPECT_TRUE(streamrequests::latest().uncorked) << "the play found no stream ready";
+    EXPECT_EQ(streamrequests::connected(), streams);
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    EXPECT_EQ(said(), "");
+    EXPECT_EQ(player.lastError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerFaults, LostStream,
+                         testing::Values(Loss::Restart, Loss::HangGaveUp, Loss::BrokeOff),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Loss::Restart:
+                                 return std::string("ServerRestarted");
+                             case Loss::HangGaveUp:
+                                 return std::string("HangGaveUp");
+                             case Loss::BrokeOff:
+                                 return std::string("SoundBrokeOff");
+                             }
+                             return std::string();
+                         });

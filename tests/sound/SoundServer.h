@@ -37,13 +37,13 @@ public:
     void hold();
     void resume();
     bool running() const { return m_server > 0; }
+    // pactl on this server; its output, or nothing when it failed.
+    std::string pactl(const std::string& arguments) const;
 
 private:
     pid_t spawn(std::vector<std::string> args, const std::string& log) const;
     void startPipeWire();
     bool acceptsConnections(const std::string& socket) const;
-    // pactl on this server; its output, or nothing when it failed.
-    std::string pactl(const std::string& arguments) const;
 
     bool m_pipeWire;
     std::string m_folder;

@@ -375,6 +375,48 @@ private slots:
         QCOMPARE(boxes.count(), 1);
     }
 
+    // The sound server hangs in the middle of one alarm and the next countdown expires while it
+    // still hangs: that alarm is not swallowed by the sound the server no longer plays. 3 s after
+    // its 00:00 the error box says the server does not answer, and once the server runs again
+    // nothing of the old alarm is left to play late; the next expiry plays.
+    void expiryWhileTheSoundServerHangsMidAlarm()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("hung-server")));
+        SoundServer server(path(QStringLiteral("hung-server")).toStdString());
+        server.start();
+        const QByteArray desktopServer = qgetenv("PULSE_SERVER");
+        const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", desktopServer); });
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.address()));
+
+        QVERIFY(choose({typed({"$DIR/long.wav"})}).isEmpty());
+        expire();
+        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        server.hold();
+
+        QString fieldsAtBox;
+        bool buttonsBackAtBox = false;
+        ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
+        m_windows->start("00", "01");
+        m_windows->tick();
+        QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
+        QVERIFY(boxes.waitForBoxes(1, 10000));
+        QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
+        QCOMPARE(boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.at(0).text,
+                 QStringLiteral("Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa."));
+        QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
+        QVERIFY(buttonsBackAtBox);
+        QVERIFY(!main().MediaPlayer1->isPlaying());
+
+        server.resume();
+        m_windows->start("00", "01");
+        m_windows->tick();
+        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        QVERIFY(main().MediaPlayer1->isPlaying());
+        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QCOMPARE(boxes.count(), 1);
+    }
+
     // A file that is refused after a good sound was chosen has closed the good one, but the
     // choice stands: the next expiry puts the window back as always and then says in the error
     // box that no sound is open, instead of a silent 00:00 the user would take for a lost alarm.
