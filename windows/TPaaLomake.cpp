@@ -298,7 +298,7 @@ void TPaaLomake::setTimerEnabled(bool enabled)
     // A countdown runs exactly while the timer is enabled; the alarm must ring
     // even where the desktop would suspend an idle machine meanwhile.
     if (enabled && !m_awake)
-        m_awake = std::make_unique<SleepInhibitor>(*this, windowTitle(), u"Ajastin käy"_s);
+        m_awake = std::make_unique<SleepInhibitor>(*this, windowTitle(), u"Ajastin k\u00e4y"_s);
     if (m_awake && enabled)
         m_awake->hold();
     else if (m_awake)

@@ -225,13 +225,13 @@ private slots:
 
     // A countdown holds through the portal, asking for suspend only, for the
     // main window, and each way it ends lets go.
-    void heldWhileCounting_data()
+    void holdsWhileCountingAndLetsGoAtTheEnd_data()
     {
         QTest::addColumn<QString>("end");
         QTest::newRow("stop button") << "stop";
         QTest::newRow("expiry") << "expiry";
     }
-    void heldWhileCounting()
+    void holdsWhileCountingAndLetsGoAtTheEnd()
     {
         QFETCH(QString, end);
         m_windows->start("00", "02");
@@ -258,13 +258,13 @@ private slots:
     // Stops and starts while the portal has not answered yet: the answer that
     // comes for a stopped countdown is let go at once, and a start during the
     // wait asks no second time.
-    void answerAfterStop_data()
+    void letsGoOfAnAnswerThatComesAfterTheStop_data()
     {
         QTest::addColumn<bool>("startedAgain");
         QTest::newRow("stopped") << false;
         QTest::newRow("stopped and started again") << true;
     }
-    void answerAfterStop()
+    void letsGoOfAnAnswerThatComesAfterTheStop()
     {
         QFETCH(bool, startedAgain);
         m_services->answerAtOnce = false;
@@ -284,13 +284,13 @@ private slots:
     }
 
     // A portal that refuses suspend, or none at all: the power manager's.
-    void powerManagerInstead_data()
+    void asksThePowerManagerWhereThePortalCannot_data()
     {
         QTest::addColumn<bool>("portal");
         QTest::newRow("portal refuses") << true;
         QTest::newRow("no portal") << false;
     }
-    void powerManagerInstead()
+    void asksThePowerManagerWhereThePortalCannot()
     {
         QFETCH(bool, portal);
         m_services->response = 2;
@@ -311,7 +311,7 @@ private slots:
 
     // A portal that never answers holds nothing up: the countdown, the keys
     // and the expiry are as always, with no box.
-    void portalThatHangs()
+    void aHangingPortalHoldsNothingUp()
     {
         m_services->answerAtOnce = false;
         m_windows->start("00", "02");
@@ -326,7 +326,7 @@ private slots:
     }
 
     // Last: with the session bus gone, countdowns run and expire as always.
-    void noSessionBus()
+    void countsAsAlwaysWithoutASessionBus()
     {
         m_services.reset();
         privateBus->stop();
