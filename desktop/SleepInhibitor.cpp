@@ -47,10 +47,7 @@ void SleepInhibitor::release()
 {
     m_wanted = false;
     switch (m_state) {
-    case State::AwaitingPortalResponse:
     case State::HeldByPortal:
-        // Closing the request cancels it if it is still pending, and ends the
-        // inhibition if it was granted.
         closePortalRequest();
         break;
     case State::HeldByPowerManager:
@@ -58,8 +55,13 @@ void SleepInhibitor::release()
         break;
     case State::Idle:
     case State::AskingPortal:
+    case State::AwaitingPortalResponse:
     case State::AskingPowerManager:
-        // Nothing held yet: the answer lets go as it comes.
+        // Nothing held yet: the answer lets go as it comes. A portal request
+        // is not closed before its response: the portal answers the call
+        // before it passes the request on to its backend, so a close that
+        // comes in between reaches the backend first, and the inhibition
+        // the backend then takes is never given back.
         break;
     }
 }
@@ -109,8 +111,6 @@ void SleepInhibitor::portalReplied(QDBusPendingCallWatcher* call)
         listenForResponse(m_requestPath);
     }
     m_state = State::AwaitingPortalResponse;
-    if (!m_wanted)
-        closePortalRequest();
 }
 
 void SleepInhibitor::portalResponded(uint response, const QVariantMap& /*results*/)

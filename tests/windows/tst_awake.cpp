@@ -127,9 +127,18 @@ public:
     // Replies to the portal's Inhibit call `index` and sends its response.
     void answerPortal(qsizetype index)
     {
+        replyPortal(index);
+        respondPortal(index);
+    }
+    void replyPortal(qsizetype index)
+    {
         const Call call = calls(QStringLiteral("Inhibit")).at(index);
-        const QString path = requestPath(call);
-        m_bus.send(call.message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        m_bus.send(
+            call.message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath(call)))));
+    }
+    void respondPortal(qsizetype index)
+    {
+        const QString path = requestPath(calls(QStringLiteral("Inhibit")).at(index));
         if (response == 0)
             m_answered.append(path);
         QDBusMessage signal = QDBusMessage::createSignal(
@@ -206,6 +215,17 @@ class tst_Awake : public QObject
     TPaaLomake& main() { return m_windows->main; }
     bool counting() { return main().Timer1->isEnabled(); }
 
+    // Returns once the stand-ins have seen every call the program has sent so
+    // far: a call of the test's own on the program's connection comes after them.
+    void syncWithProgram()
+    {
+        const qsizetype seen = m_services->count(QStringLiteral("Ping"));
+        QDBusConnection::sessionBus().asyncCall(
+            QDBusMessage::createMethodCall(PortalService, QStringLiteral("/org/freedesktop/test"),
+                                           QStringLiteral("test.Sync"), QStringLiteral("Ping")));
+        QTRY_COMPARE(m_services->count(QStringLiteral("Ping")), seen + 1);
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no test bus"); }
 
@@ -260,20 +280,31 @@ private slots:
     // wait asks no second time.
     void letsGoOfAnAnswerThatComesAfterTheStop_data()
     {
+        QTest::addColumn<bool>("replied");
         QTest::addColumn<bool>("startedAgain");
-        QTest::newRow("stopped") << false;
-        QTest::newRow("stopped and started again") << true;
+        QTest::newRow("stopped before the reply") << false << false;
+        QTest::newRow("stopped after the reply was sent") << true << false;
+        QTest::newRow("stopped and started again") << false << true;
     }
     void letsGoOfAnAnswerThatComesAfterTheStop()
     {
+        QFETCH(bool, replied);
         QFETCH(bool, startedAgain);
         m_services->answerAtOnce = false;
         m_windows->start("00", "30");
         QTRY_COMPARE(m_services->count(QStringLiteral("Inhibit")), 1);
+        if (replied)
+            m_services->replyPortal(0);
         main().seis->click();
         if (startedAgain)
             m_windows->start("00", "30");
-        m_services->answerPortal(0);
+        // The request is closed only once the portal has passed it on, which
+        // its response tells.
+        VERIFY_STEP(syncWithProgram());
+        QCOMPARE(m_services->count(QStringLiteral("Close")), 0);
+        if (!replied)
+            m_services->replyPortal(0);
+        m_services->respondPortal(0);
         if (startedAgain) {
             QTRY_COMPARE(m_services->held(), 1);
             main().seis->click();
