@@ -44,9 +44,13 @@ struct PrivateBus
     PrivateBus()
     {
         char folderTemplate[] = "/tmp/naksuri-awake-bus.XXXXXX";
-        folder = mkdtemp(folderTemplate);
+        if (!mkdtemp(folderTemplate))
+            return;
+        folder = folderTemplate;
         const std::string config = folder + "/bus.conf";
         FILE* out = std::fopen(config.c_str(), "w");
+        if (!out)
+            return;
         std::fprintf(out,
                      "<busconfig><type>session</type><listen>unix:path=%s/bus</listen>"
                      "<policy context=\"default\"><allow send_destination=\"*\" "
