@@ -11,6 +11,7 @@
 #include "MediaPlayer.h"
 #include "NumeroKenttaVirhe.h"
 #include "Pictures.h"
+#include "SleepInhibitor.h"
 #include "StayOnTop.h"
 #include "Timer.h"
 #include "Tohjet.h"
@@ -294,6 +295,14 @@ void TPaaLomake::setButtonVisible(Button which, bool visible)
 void TPaaLomake::setTimerEnabled(bool enabled)
 {
     Timer1->setEnabled(enabled);
+    // A countdown runs exactly while the timer is enabled; the alarm must ring
+    // even where the desktop would suspend an idle machine meanwhile.
+    if (enabled && !m_awake)
+        m_awake = std::make_unique<SleepInhibitor>(*this, windowTitle(), u"Ajastin k\u00e4y"_s);
+    if (m_awake && enabled)
+        m_awake->hold();
+    else if (m_awake)
+        m_awake->release();
 }
 
 bool TPaaLomake::timerEnabled() const

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -17,6 +18,7 @@ namespace naksuri {
 
 class MaskEdit;
 class MediaPlayer;
+class SleepInhibitor;
 class Tohjet;
 
 // The main window: two time fields, the start, stop, sound and help buttons,
@@ -84,6 +86,9 @@ private:
     CountdownRun m_run{*this};
     Tohjet* m_ohjet = nullptr;
     bool m_centred = false;
+    // Keeps the machine from suspending on its own while a countdown runs;
+    // made at the first start, so start-up touches no D-Bus.
+    std::unique_ptr<SleepInhibitor> m_awake;
 };
 
 } // namespace naksuri
