@@ -77,7 +77,6 @@ private:
     void focusField(TimeField field) override;
     void playAlarm() override;
 
-    bool runAction(const std::function<void()>& handler);
     MaskEdit* field(TimeField which) const;
     void createControls(Timer::Clock clock);
 
