@@ -15,7 +15,7 @@ class SoundPlayer;
 // for the sound server on the event loop's thread. A file that cannot be
 // opened raises EMCIDeviceError with the text the user reads; a play that
 // cannot start says why later, on this thread; a sound that fails once it
-// plays stops, and the failure is only remembered (lastError()).
+// plays stops, and the failure is only remembered.
 class MediaPlayer : public QObject
 {
 public:
@@ -36,6 +36,9 @@ public:
     void play(std::function<void(const QString&)> cannotStart = {});
     void close();
 
+private:
+    // The device's state, which only tests read (tests/support/TestProbe.h).
+    friend class TestProbe;
     bool isOpen() const;
     bool isPlaying() const;
     qint64 position() const; // frames
@@ -43,7 +46,6 @@ public:
     // Why the last play broke off once started, empty when it did not.
     QString lastError() const;
 
-private:
     QString m_fileName;
     std::function<void(const QString&)> m_cannotStart; // of the latest play
     std::unique_ptr<SoundPlayer> m_player;

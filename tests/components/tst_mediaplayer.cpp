@@ -5,6 +5,7 @@
 // (tests/sound/tst_soundplayer.cpp).
 #include "EMCIDeviceError.h"
 #include "MediaPlayer.h"
+#include "TestProbe.h"
 #include "TestWav.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+using naksuri::TestProbe;
 
 using naksuri::EMCIDeviceError;
 using naksuri::MediaPlayer;
@@ -60,8 +63,8 @@ void tst_MediaPlayer::opensNonAsciiNamesAsTheirBytes()
     MediaPlayer player;
     player.setFileName(m_tone);
     player.open();
-    QVERIFY(player.isOpen());
-    QCOMPARE(player.length(), 8000);
+    QVERIFY(TestProbe::sound(player).open);
+    QCOMPARE(TestProbe::sound(player).length, 8000);
 }
 
 // The sound library's own text reaches the error box as it is, name included;
@@ -81,11 +84,11 @@ void tst_MediaPlayer::refusedFileClosesTheOldOneAndSaysWhy()
         text = QString::fromStdString(e.message());
     }
     QVERIFY2(text.contains(QStringLiteral("\"%1\" ei löydy").arg(missing)), qPrintable(text));
-    QVERIFY(!player.isOpen());
-    QCOMPARE(player.length(), 0);
+    QVERIFY(!TestProbe::sound(player).open);
+    QCOMPARE(TestProbe::sound(player).length, 0);
     QCOMPARE(player.fileName(), missing);
     QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
-    QVERIFY(!player.isPlaying());
+    QVERIFY(!TestProbe::sound(player).playing);
 }
 
 void tst_MediaPlayer::playWithNothingOpenThrows()
@@ -118,8 +121,8 @@ void tst_MediaPlayer::playWithoutSoundServerSaysWhyOnThisThread()
     QTRY_COMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
              qPrintable(said[0]));
-    QVERIFY(!player.isPlaying());
-    QVERIFY(player.isOpen());
+    QVERIFY(!TestProbe::sound(player).playing);
+    QVERIFY(TestProbe::sound(player).open);
 }
 
 int main(int argc, char** argv)
