@@ -40,11 +40,6 @@ constexpr pa_usec_t playingBuffer = 2000 * PA_USEC_PER_MSEC;
 // Of which the server's output plays ahead, at most.
 constexpr pa_usec_t playingOutputLatency = 100 * PA_USEC_PER_MSEC;
 
-std::string cannotPlay(const std::string& reason)
-{
-    return "Hälytysääntä ei voi soittaa: " + reason;
-}
-
 std::string serverError(pa_context* context)
 {
     return pa_strerror(pa_context_errno(context));
