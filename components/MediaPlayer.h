@@ -8,7 +8,7 @@
 
 namespace naksuri {
 
-class SoundPlayer;
+class SoundDevice;
 
 // The window's media player: the sound player of sound/ under the names the
 // window uses, with Qt's file names. Plays one file at a time and never waits
@@ -46,9 +46,12 @@ private:
     // Why the last play broke off once started, empty when it did not.
     QString lastError() const;
 
+    void makePlayer();
+
     QString m_fileName;
     std::function<void(const QString&)> m_cannotStart; // of the latest play
-    std::unique_ptr<SoundPlayer> m_player;
+    // Made at the first open: until then no sound library is loaded.
+    std::unique_ptr<SoundDevice> m_player;
 };
 
 } // namespace naksuri

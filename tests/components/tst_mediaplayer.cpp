@@ -22,6 +22,13 @@ using naksuri::MediaPlayer;
 
 namespace {
 
+// Whether the sound file library is mapped into this process.
+bool soundLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libsndfile");
+}
+
 QString playError(MediaPlayer& player)
 {
     try {
@@ -41,6 +48,7 @@ class tst_MediaPlayer : public QObject
 private slots:
     void initTestCase();
 
+    void soundLibraryIsLoadedOnlyWhenASoundIsOpened();
     void opensNonAsciiNamesAsTheirBytes();
     void refusedFileClosesTheOldOneAndSaysWhy();
     void playWithNothingOpenThrows();
@@ -56,6 +64,20 @@ void tst_MediaPlayer::initTestCase()
     QVERIFY(m_dir.isValid());
     m_tone = m_dir.filePath(QStringLiteral("hälytys ääni.wav"));
     QVERIFY(writeFile(m_tone, TestWav::tone(16000, 0.5)));
+}
+
+// Start-up does not pay for the sound library and what it brings; the first
+// choice of a sound does. Runs first: once loaded, the library stays.
+void tst_MediaPlayer::soundLibraryIsLoadedOnlyWhenASoundIsOpened()
+{
+    MediaPlayer player;
+    QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
+    player.close();
+    QVERIFY(!TestProbe::sound(player).open);
+    QVERIFY(!soundLibraryLoaded());
+    player.setFileName(m_tone);
+    player.open();
+    QVERIFY(soundLibraryLoaded());
 }
 
 void tst_MediaPlayer::opensNonAsciiNamesAsTheirBytes()
