@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CaretBlink.h"
-#include "Hint.h"
-#include "NaksuriWindows.h"
-#include "Pictures.h"
-#include "WindowAccessibility.h"
+#include "NaksuriProgram.h"
 
 #include <QApplication>
 
@@ -24,18 +20,6 @@ int main(int argc, char* argv[])
         qputenv("QT_ENABLE_REGEXP_JIT", "0");
 
     QApplication app(argc, argv);
-    naksuri::installHintTimings(app);
-    naksuri::installCaretBlinkTimeout(app);
-    naksuri::installWindowAccessibility();
-    QApplication::setApplicationName(QStringLiteral("Naksuri"));
-    QApplication::setWindowIcon(naksuri::eggIcon());
-    // Lets desktops match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.naksuri.Naksuri"));
-
-    // Created in this order; only the main window is shown. Closing it ends the
-    // program, the other two only hide when closed.
-    naksuri::NaksuriWindows windows(&naksuri::Timer::bootClock);
-    windows.PaaLomake.show();
-    windows.PaaLomake.activateWindow();
+    const naksuri::NaksuriProgram program(app);
     return QApplication::exec();
 }

@@ -2,8 +2,8 @@
 # What keeps a fresh build short on a small machine.
 #
 # Most of a compile here is spent parsing Qt's widget headers, again for every file.
-# A precompiled header does that once: one for the program's Qt code (platform,
-# windows, app), one for the Qt tests (the same plus QtTest). The other targets
+# A precompiled header does that once: one for the program's Qt code (desktop,
+# components, windows, app), one for the Qt tests (the same plus QtTest). The other targets
 # reuse one of them, which works because they all see the same Qt defines and
 # flags. (CMake adds -Winvalid-pch: a header that does not fit is a warning, an
 # error under NAKSURI_WERROR, instead of a silently slow build.)

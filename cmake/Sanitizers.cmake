@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Instrumented builds, included right after project() so that every target that
-# follows (core, platform, sound, windows, app, tests) is built the same way.
+# follows (core, sound, desktop, components, windows, app, tests) is built the same way.
 #   NAKSURI_SANITIZE  AddressSanitizer (with leak checking) and UndefinedBehaviorSanitizer;
 #                     scripts/test --sanitize builds into build-sanitize/ and runs the suite.
 #   NAKSURI_FUZZ      the same sanitizers plus libFuzzer coverage, for the fuzz targets in

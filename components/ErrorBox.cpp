@@ -57,17 +57,23 @@ void execBox(const QString& text)
         previous->activateWindow();
 }
 
-std::string messageOf(const std::exception_ptr& failure)
+struct Failure
+{
+    std::string message;
+    std::function<void()> afterBox;
+};
+
+Failure failureOf(const std::exception_ptr& caught)
 {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(caught);
     } catch (const Exception& e) {
-        return e.message();
+        return {e.message(), e.afterBox()};
     } catch (const std::exception& e) {
         const char* what = e.what();
-        return what ? what : "";
+        return {what ? what : "", {}};
     } catch (...) {
-        return "Tuntematon virhe";
+        return {"Tuntematon virhe", {}};
     }
 }
 
@@ -102,15 +108,16 @@ bool runHandler(const std::function<void()>& handler)
 {
     if (!handler)
         return true;
-    std::exception_ptr failure;
+    std::exception_ptr caught;
     try {
         handler();
         return true;
     } catch (...) {
-        failure = std::current_exception();
+        caught = std::current_exception();
     }
     try {
-        ErrorBox::show(messageOf(failure));
+        Failure failure = failureOf(caught);
+        ErrorBox::show(failure.message, std::move(failure.afterBox));
     } catch (...) {
         // Out of memory while building the box: nothing is left to tell the user with, and
         // nothing may reach Qt's event dispatch.

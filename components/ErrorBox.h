@@ -26,9 +26,10 @@ public:
     static void show(std::string_view message, std::function<void()> afterClose = {});
 };
 
-// Runs one event handler. Whatever escapes it (our Exception or any
-// std::exception) ends the handler and is shown in the error box; nothing ever
-// crosses a Qt frame. Returns true when the handler ran to its end.
+// Runs one event handler: the one path every handler's failure takes. Whatever
+// escapes it (our Exception or any std::exception) ends the handler and is
+// shown in the error box, and then the Exception's own afterBox() step runs;
+// nothing ever crosses a Qt frame. Returns true when the handler ran to its end.
 bool runHandler(const std::function<void()>& handler);
 
 } // namespace naksuri

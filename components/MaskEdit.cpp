@@ -97,7 +97,6 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent)
     // Text reaches the field by typed keys and pastes only, each through its own path below.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    dispatch = &runHandler;
     m_escText = displayText();
     // Any write by the program (setText included) is a text Esc goes back to.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -149,12 +148,10 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const QPointer<MaskEdit> self(this);
 
-    // Copied: a handler may replace the handlers or destroy the field.
-    const auto run = dispatch;
-
-    // 1. The key-down handler.
+    // 1. The key-down handler. Copied, as the key-press one below: a handler may replace the
+    // handlers or destroy the field.
     if (const auto keyDown = onKeyDown) {
-        if (!run([&] { keyDown(key, modifiers); }) || !self)
+        if (!runHandler([&] { keyDown(key, modifiers); }) || !self)
             return;
     }
 
@@ -176,8 +173,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* event)
     if (!typed)
         return;
     if (const auto keyPress = onKeyPress) {
-        bool taken = false;
-        if (!run([&] { taken = keyPress(*typed); }) || !taken || !self)
+        if (!runHandler([&] { keyPress(*typed); }) || !self)
             return;
     }
 

@@ -13,15 +13,15 @@ namespace naksuri {
 // the field text is always exactly two characters, a blank reading as a space.
 //
 // A key goes through these stages, in this order:
-//   1. onKeyDown (every key that goes down, e.g. F1), run through dispatch;
-//      if it did not run to its end, stop here;
+//   1. onKeyDown (every key that goes down, e.g. F1), run under the error box
+//      (runHandler); if it did not run to its end, stop here;
 //   2. the field's own key-down editing: Backspace blanks the position before
 //      the caret (both when all is selected), Delete the one at the caret,
 //      Left/Right/Home/End move the caret;
 //   3. for a key that types a character (digits, letters, Backspace '\b',
 //      Enter '\r', Esc '\x1b', Ctrl+letter control characters such as Ctrl+V
-//      '\x16'), onKeyPress through dispatch; if it returned false or did not
-//      run to its end, stop here and the character is not taken;
+//      '\x16'), onKeyPress under the error box; if it did not run to its end
+//      (it raised), stop here and the character is not taken;
 //   4. the field's own handling of the character: a digit goes into the caret
 //      position (after blanking both when all is selected); Esc puts back the
 //      text the field had when last written by the program or entered.
@@ -47,13 +47,9 @@ public:
     // activation arrives.
     void enter();
 
+    // The window's handlers, called directly from keyPressEvent.
     std::function<void(int qtKey, Qt::KeyboardModifiers modifiers)> onKeyDown;
-    // True: the character goes on into the field.
-    std::function<bool(char key)> onKeyPress;
-    // Runs a handler so that nothing it raises escapes into Qt, and says
-    // whether it ran to its end: runHandler (the error box) unless the owner
-    // brings its own.
-    std::function<bool(const std::function<void()>& handler)> dispatch;
+    std::function<void(char key)> onKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,8 +2,8 @@
 #include "MediaPlayer.h"
 
 #include "EMCIDeviceError.h"
+#include "SoundDevice.h"
 #include "SoundError.h"
-#include "SoundPlayer.h"
 
 #include <QFile>
 
@@ -24,9 +24,22 @@ template <typename Step> void asDeviceError(Step&& step)
 
 } // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent), m_player(std::make_unique<SoundPlayer>())
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
+
+MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::open()
 {
+    asDeviceError([this] {
+        if (!m_player)
+            makePlayer();
+        m_player->open(QFile::encodeName(m_fileName).toStdString());
+    });
+}
+
+void MediaPlayer::makePlayer()
+{
+    m_player = SoundDevice::load();
     // From the sound server's thread to this object's. The player, and with it
     // that thread, goes before this object does, so nothing is posted to an
     // object that is gone.
@@ -41,47 +54,44 @@ MediaPlayer::MediaPlayer(QObject* parent)
     });
 }
 
-MediaPlayer::~MediaPlayer() = default;
-
-void MediaPlayer::open()
-{
-    asDeviceError([this] { m_player->open(QFile::encodeName(m_fileName).toStdString()); });
-}
-
 void MediaPlayer::play(std::function<void(const QString&)> cannotStart)
 {
     m_cannotStart = std::move(cannotStart);
+    // With no sound ever opened nothing is open, as the player would say.
+    if (!m_player)
+        throw EMCIDeviceError(noDeviceOpen);
     asDeviceError([this] { m_player->play(); });
 }
 
 void MediaPlayer::close()
 {
-    m_player->close();
+    if (m_player)
+        m_player->close();
 }
 
 bool MediaPlayer::isOpen() const
 {
-    return m_player->isOpen();
+    return m_player && m_player->isOpen();
 }
 
 bool MediaPlayer::isPlaying() const
 {
-    return m_player->isPlaying();
+    return m_player && m_player->isPlaying();
 }
 
 qint64 MediaPlayer::position() const
 {
-    return m_player->position();
+    return m_player ? m_player->position() : 0;
 }
 
 qint64 MediaPlayer::length() const
 {
-    return m_player->length();
+    return m_player ? m_player->length() : 0;
 }
 
 QString MediaPlayer::lastError() const
 {
-    return QString::fromStdString(m_player->lastError());
+    return m_player ? QString::fromStdString(m_player->lastError()) : QString();
 }
 
 } // namespace naksuri

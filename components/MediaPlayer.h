@@ -8,14 +8,14 @@
 
 namespace naksuri {
 
-class SoundPlayer;
+class SoundDevice;
 
 // The window's media player: the sound player of sound/ under the names the
 // window uses, with Qt's file names. Plays one file at a time and never waits
 // for the sound server on the event loop's thread. A file that cannot be
 // opened raises EMCIDeviceError with the text the user reads; a play that
 // cannot start says why later, on this thread; a sound that fails once it
-// plays stops, and the failure is only remembered (lastError()).
+// plays stops, and the failure is only remembered.
 class MediaPlayer : public QObject
 {
 public:
@@ -37,6 +37,9 @@ public:
     void play(std::function<void(const QString&)> cannotStart = {});
     void close();
 
+private:
+    // The device's state, which only tests read (tests/support/TestProbe.h).
+    friend class TestProbe;
     bool isOpen() const;
     bool isPlaying() const;
     qint64 position() const; // frames
@@ -44,10 +47,12 @@ public:
     // Why the last play broke off once started, empty when it did not.
     QString lastError() const;
 
-private:
+    void makePlayer();
+
     QString m_fileName;
     std::function<void(const QString&)> m_cannotStart; // of the latest play
-    std::unique_ptr<SoundPlayer> m_player;
+    // Made at the first open: until then no sound library is loaded.
+    std::unique_ptr<SoundDevice> m_player;
 };
 
 } // namespace naksuri

@@ -15,10 +15,8 @@ class OpenDialog
 public:
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
-    QString defaultExt() const { return m_defaultExt; }
     void setDefaultExt(const QString& ext) { m_defaultExt = ext; }
     // "Description|pattern" pairs separated by "|".
-    QString filter() const { return m_filter; }
     void setFilter(const QString& filter) { m_filter = filter; }
 
     // Runs the dialog modally, centred across and a third of the way down the

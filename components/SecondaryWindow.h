@@ -21,9 +21,6 @@ class SecondaryWindow : public QWidget
 public:
     explicit SecondaryWindow(Qt::WindowFlags flags);
 
-    // Makes the window's controls if they are not made yet. Showing the window
-    // does it first: start-up does not pay for windows most runs never open.
-    virtual void createControls() = 0;
     void setVisible(bool visible) override;
 
     // The program's windows that take the activation when this window is
@@ -38,6 +35,12 @@ public:
     void restore(std::function<void()> takeActivationBack);
 
 protected:
+    // Makes the window's controls if they are not made yet. Showing the window
+    // does it first: start-up does not pay for windows most runs never open.
+    // Tests make them earlier through tests/support/TestProbe.h.
+    virtual void createControls() = 0;
+    friend class TestProbe;
+
     // Hides the window. When it was the active one, the activation goes to a
     // window of the program (passActivationTo), not to whichever window the
     // window manager picks, maybe another program's, which would then get the

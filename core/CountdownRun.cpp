@@ -28,7 +28,7 @@ CountdownRun::CountdownRun(MainWindowOperations& window) : m_window(window) {}
 void CountdownRun::raiseInputError(std::optional<TimeField> reenterAfterBox,
                                    std::string_view message)
 {
-    throw NumeroKenttaVirhe(std::string(message), reenterAfterBox);
+    throw NumeroKenttaVirhe(std::string(message), reenterAfterBox, &m_window);
 }
 
 void CountdownRun::start()

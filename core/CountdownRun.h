@@ -43,9 +43,9 @@ public:
 
 private:
     // Ends the action with an input error; its box is shown by whoever runs the
-    // action, which afterwards re-enters the given field.
-    [[noreturn]] static void raiseInputError(std::optional<TimeField> reenterAfterBox,
-                                             std::string_view message);
+    // action, and the error's own step re-enters the given field afterwards.
+    [[noreturn]] void raiseInputError(std::optional<TimeField> reenterAfterBox,
+                                      std::string_view message);
     void expire();
 
     MainWindowOperations& m_window;

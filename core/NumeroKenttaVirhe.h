@@ -11,19 +11,29 @@ namespace naksuri {
 
 // The input error. Its message is always one of the five texts below; three of
 // them end in a blank, and that blank is shown. It also says which time field,
-// if any, is entered afresh once its error box is closed: whoever shows the box
-// does that step, so it can never run after some other box.
+// if any, is entered afresh once its error box is closed, and carries that step
+// on `window` as its afterBox().
 class NumeroKenttaVirhe : public Exception
 {
 public:
     explicit NumeroKenttaVirhe(std::string message,
-                               std::optional<TimeField> reenterAfterBox = std::nullopt)
-        : Exception(std::move(message)), m_reenterAfterBox(reenterAfterBox)
+                               std::optional<TimeField> reenterAfterBox = std::nullopt,
+                               MainWindowOperations* window = nullptr)
+        : Exception(std::move(message), reenterStep(reenterAfterBox, window)),
+          m_reenterAfterBox(reenterAfterBox)
     {}
 
     std::optional<TimeField> reenterAfterBox() const noexcept { return m_reenterAfterBox; }
 
 private:
+    static std::function<void()> reenterStep(std::optional<TimeField> field,
+                                             MainWindowOperations* window)
+    {
+        if (!field || !window)
+            return {};
+        return [window, field = *field] { window->reenterField(field); };
+    }
+
     std::optional<TimeField> m_reenterAfterBox;
 };
 

@@ -24,6 +24,32 @@ QMargins qtFrameMargins(const QWidget& window)
             outer.bottom() - inner.bottom()};
 }
 
+// The window manager's frame around a top-level window (caption bar and
+// borders) in the window system's pixels; null while the window has none.
+QMargins nativeFrameMargins(const QWidget& window)
+{
+    if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+        return {};
+    if (x11::available())
+        return x11::frameExtents(x11::windowOf(window)).value_or(QMargins());
+    return qtFrameMargins(window);
+}
+
+// The whole window, frame included, where the window system has it; invalid
+// while the window is not shown.
+QRect nativeOuterGeometry(const QWidget& window)
+{
+    if (!window.isVisible())
+        return {};
+    if (!x11::available())
+        return window.frameGeometry();
+    const x11::WindowId native = x11::windowOf(window);
+    const QRect client = x11::viewableClientRect(native);
+    if (client.isNull())
+        return {};
+    return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));
+}
+
 // Asks for the frame's top-left corner at `target`, by asking for the
 // client's corner within the frame: Qt gives its windows static gravity (the
 // client's own corner is the reference point) as long as nothing moves them
@@ -36,17 +62,14 @@ void requestFramePosition(x11::WindowId window, QPoint target, QMargins frame)
 // Carries out one window's placement: follows the window manager's events
 // about the window (framed, as its frame extents appear; mapped; reparented;
 // moved or resized), looks at the window after each, and does what the
-// placement decides. Found among the window's children by its object name;
-// its property "placing" says whether it is still asking for the place (those
-// who move the window from outside, as the tests do, wait for the end).
+// placement decides. A child of the window, found among them by its type.
 class PlacementDriver : public QObject, public QAbstractNativeEventFilter
 {
-public:
-    static constexpr char objectName[] = "naksuri-frame-placement";
+    Q_OBJECT
 
+public:
     explicit PlacementDriver(QWidget& window) : QObject(&window), m_window(window)
     {
-        setObjectName(QLatin1String(objectName));
         window.installEventFilter(this);
         qGuiApp->installNativeEventFilter(this);
     }
@@ -63,6 +86,8 @@ public:
     // Where the whole window last stood on the screen while not minimised;
     // invalid until it has stood anywhere.
     QRect lastShown() const { return m_lastShown; }
+
+    bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
@@ -125,13 +150,7 @@ private:
             m_lastShown = outer;
     }
 
-    bool isPlacing() const { return m_placement.phase() == FramePlacement::Phase::Placing; }
-
-    void become(const FramePlacement& placement)
-    {
-        m_placement = placement;
-        setProperty("placing", isPlacing());
-    }
+    void become(const FramePlacement& placement) { m_placement = placement; }
 
     void look()
     {
@@ -200,6 +219,11 @@ private:
     std::optional<QMargins> m_shownFrame; // the frame the window had when last seen framed
 };
 
+PlacementDriver* placementOf(const QWidget& window)
+{
+    return window.findChild<PlacementDriver*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 QRect nativeScreenGeometry()
@@ -222,37 +246,13 @@ int nativeLength(const QWidget& window, int designPixels)
     return qRound(designPixels * window.devicePixelRatioF());
 }
 
-QMargins nativeFrameMargins(const QWidget& window)
-{
-    if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
-        return {};
-    if (x11::available())
-        return x11::frameExtents(x11::windowOf(window)).value_or(QMargins());
-    return qtFrameMargins(window);
-}
-
-QRect nativeOuterGeometry(const QWidget& window)
-{
-    if (!window.isVisible())
-        return {};
-    if (!x11::available())
-        return window.frameGeometry();
-    const x11::WindowId native = x11::windowOf(window);
-    const QRect client = x11::viewableClientRect(native);
-    if (client.isNull())
-        return {};
-    return client.marginsAdded(x11::frameExtents(native).value_or(QMargins()));
-}
-
 QRect lastOuterGeometry(const QWidget& window)
 {
     const QRect shown = nativeOuterGeometry(window);
     if (shown.isValid() || !x11::available() || !window.isVisible())
         return shown;
     // Minimised: where it stood before, as its placement saw it.
-    if (const auto* placement = window.findChild<PlacementDriver*>(
-            QLatin1String(PlacementDriver::objectName), Qt::FindDirectChildrenOnly);
-        placement && placement->lastShown().isValid())
+    if (const auto* placement = placementOf(window); placement && placement->lastShown().isValid())
         return placement->lastShown();
     // A window never placed here: most window managers unmap a minimised
     // window and its frame where they stood, and still report the frame's extents.
@@ -266,11 +266,16 @@ QRect lastOuterGeometry(const QWidget& window)
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling)
 {
-    auto* placement = window.findChild<PlacementDriver*>(QLatin1String(PlacementDriver::objectName),
-                                                         Qt::FindDirectChildrenOnly);
+    auto* placement = placementOf(window);
     if (!placement)
         placement = new PlacementDriver(window);
     placement->start(std::move(place), framedSibling);
+}
+
+bool placementPending(const QWidget& window)
+{
+    const auto* placement = placementOf(window);
+    return placement && placement->isPlacing();
 }
 
 Qt::WindowFlags toolWindowFlags()
@@ -279,3 +284,5 @@ Qt::WindowFlags toolWindowFlags()
 }
 
 } // namespace naksuri
+
+#include "WindowFrame.moc"

@@ -25,16 +25,10 @@ QRect nativeScreenGeometry();
 // system's pixels on the window's screen.
 int nativeLength(const QWidget& window, int designPixels);
 
-// The window manager's frame around a top-level window (caption bar and
-// borders) in the window system's pixels; null while the window has none.
-QMargins nativeFrameMargins(const QWidget& window);
-
-// The whole window, frame included, where the window system has it; invalid
-// while the window is not shown.
-QRect nativeOuterGeometry(const QWidget& window);
-
-// The same, and for a minimised window where it stood when it was last on
-// the screen: a window placed beside it goes there, as beside the shown one.
+// The whole window, frame included, where the window system has it (invalid
+// while the window is not shown), and for a minimised window where it stood
+// when it was last on the screen: a window placed beside it goes there, as
+// beside the shown one.
 QRect lastOuterGeometry(const QWidget& window);
 
 // Places a window by its outer frame: `place` gets the outer size and gives
@@ -47,6 +41,10 @@ QRect lastOuterGeometry(const QWidget& window);
 // the window manager's events. A later call replaces an earlier one.
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);
+
+// Whether the program is still asking the window manager for the window's
+// place: a move of the window from outside before it is done would be undone.
+bool placementPending(const QWidget& window);
 
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.

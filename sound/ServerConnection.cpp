@@ -29,7 +29,7 @@ ServerConnection::ServerConnection() : m_loop(pa_threaded_mainloop_new())
     if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0) {
         if (m_loop)
             pa_threaded_mainloop_free(m_loop);
-        throw SoundError("Hälytysääntä ei voi soittaa: äänipalvelimen yhteyttä ei voi luoda.");
+        throw SoundError(cannotPlay("äänipalvelimen yhteyttä ei voi luoda."));
     }
     pa_threaded_mainloop_set_name(m_loop, "naksuri-sound");
 }

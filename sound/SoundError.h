@@ -17,4 +17,10 @@ public:
 // The text of a play with nothing open, as the required behaviour words it.
 inline constexpr char noDeviceOpen[] = "No MCI device open";
 
+// A play that cannot start: the alarm cannot be heard, and why.
+inline std::string cannotPlay(const std::string& reason)
+{
+    return "Hälytysääntä ei voi soittaa: " + reason;
+}
+
 } // namespace naksuri

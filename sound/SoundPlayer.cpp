@@ -50,11 +50,6 @@ constexpr int silentChecksForHung = int(ServerConnection::answerTimeout / checkI
 constexpr pa_usec_t firstRetry = 250 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t slowestRetry = 2000 * PA_USEC_PER_MSEC;
 
-std::string cannotPlay(const std::string& reason)
-{
-    return "Hälytysääntä ei voi soittaa: " + reason;
-}
-
 std::string serverError(pa_context* context)
 {
     return pa_strerror(pa_context_errno(context));

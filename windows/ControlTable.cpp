@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ControlTable.h"
 
+#include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
 #include "MaskEdit.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -160,27 +162,9 @@ void setBlackText(QWidget& widget)
     widget.setPalette(palette);
 }
 
-// A time field's key handlers, run through the window's dispatch: a key whose
-// handler did not run to its end stays out of the field.
-void bindKeys(const Control& row, MaskEdit& field, QWidget& window, const HandlerDispatch& dispatch)
-{
-    field.dispatch = dispatch;
-    if (row.keyDown) {
-        field.onKeyDown = [&window, keyDown = row.keyDown](int key, Qt::KeyboardModifiers shift) {
-            keyDown(window, key, shift);
-        };
-    }
-    if (row.keyPress) {
-        field.onKeyPress = [&window, keyPress = row.keyPress](char key) {
-            keyPress(window, key);
-            return true;
-        };
-    }
-}
-
 // Makes one row's control, with everything but its place in the stacking and
 // the tab order.
-QWidget* makeControl(const Control& row, QWidget& window, const HandlerDispatch& dispatch)
+QWidget* makeControl(const Control& row, QWidget& window)
 {
     QWidget* parent = row.parent ? window.findChild<QWidget*>(QLatin1String(row.parent)) : &window;
     Q_ASSERT(parent);
@@ -198,20 +182,26 @@ QWidget* makeControl(const Control& row, QWidget& window, const HandlerDispatch&
     if (row.click) {
         QObject::connect(
             static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, &window,
-            [&window, click = row.click, dispatch] { dispatch([&] { click(window); }); });
+            [&window, click = row.click.member()] { runHandler([&] { (window.*click)(); }); });
     }
-    if (row.kind == ControlKind::TimeField)
-        bindKeys(row, static_cast<MaskEdit&>(*control), window, dispatch);
+    if (row.kind == ControlKind::TimeField) {
+        // The field runs these under the error box itself.
+        auto& field = static_cast<MaskEdit&>(*control);
+        if (row.keyDown)
+            field.onKeyDown = std::bind_front(row.keyDown.member(), &window);
+        if (row.keyPress)
+            field.onKeyPress = std::bind_front(row.keyPress.member(), &window);
+    }
     return control;
 }
 
 } // namespace
 
-void buildControls(QWidget& window, std::span<const Control> table, HandlerDispatch dispatch)
+void buildControls(QWidget& window, std::span<const Control> table)
 {
     std::vector<QWidget*> made;
     for (const Control& row : table)
-        made.push_back(makeControl(row, window, dispatch));
+        made.push_back(makeControl(row, window));
     std::vector<std::pair<int, QWidget*>> tabStops;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!isDrawnOnParent(table[i].kind))

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
-#include <functional>
 #include <span>
 #include <type_traits>
 
@@ -50,6 +49,29 @@ struct ControlFont
     static constexpr ControlFont system(int cellHeight) { return {Family::System, cellHeight}; }
 };
 
+// A window's event handler as its table names it, &Window::Handler. Held as a
+// pointer to a member of QWidget (the window's base, which the conversion
+// keeps pointing at the window's own member), so that the control calls the
+// handler on its window directly, with no function in between.
+template <typename... Args> class Handler
+{
+public:
+    using Member = void (QWidget::*)(Args...);
+
+    constexpr Handler() = default;
+    template <typename Window>
+    requires std::is_base_of_v<QWidget, Window>
+    constexpr Handler(void (Window::*handler)(Args...)) // NOLINT: the table names it bare
+        : m_member(static_cast<Member>(handler))
+    {}
+
+    constexpr explicit operator bool() const { return m_member != nullptr; }
+    constexpr Member member() const { return m_member; }
+
+private:
+    Member m_member = nullptr;
+};
+
 // One row of a window's control table.
 struct Control
 {
@@ -68,11 +90,11 @@ struct Control
     bool blackText = false; // whatever the desktop's colour scheme
     // Controls that take the keyboard focus: their place in the tab order.
     int tabOrder = -1;
-    // The window's handlers, handler<&Window::Handler>: a button's click, a
+    // The window's handlers, named as &Window::Handler: a button's click, a
     // time field's key going down and character typed.
-    void (*click)(QWidget& window) = nullptr;
-    void (*keyDown)(QWidget& window, int key, Qt::KeyboardModifiers modifiers) = nullptr;
-    void (*keyPress)(QWidget& window, char key) = nullptr;
+    Handler<> click = {};
+    Handler<int, Qt::KeyboardModifiers> keyDown = {};
+    Handler<char> keyPress = {};
 };
 
 // The geometry of a label that takes its text's size.
@@ -98,13 +120,6 @@ template <auto Member> void into(QWidget& window, QWidget* made)
     static_cast<typename Of::Window&>(window).*Member = qobject_cast<Widget*>(made);
 }
 
-// The table's way to name a window's event handler.
-template <auto Handler, typename... Args> void handler(QWidget& window, Args... args)
-{
-    using Of = detail::MemberOf<decltype(Handler)>;
-    (static_cast<typename Of::Window&>(window).*Handler)(args...);
-}
-
 // The table's pictures: a button glyph's normal half, or the whole bitmap with
 // its greyed twin.
 template <Glyph G> QPixmap glyph()
@@ -116,16 +131,12 @@ template <Glyph G> QPixmap wholeGlyph()
     return glyphBitmap(G);
 }
 
-// Runs a handler so that nothing it raises escapes into Qt; true when it ran
-// to its end.
-using HandlerDispatch = std::function<bool(const std::function<void()>& handler)>;
-
 // Makes a window's controls from its table, in the table's order, each in its
 // member, with its name, font, hint (also its accessible name) and handlers,
-// run through `dispatch`. Controls drawn on their parent (labels,
+// each run under the error box (runHandler). Controls drawn on their parent (labels,
 // pictures, speed buttons) lie beneath the windowed ones (panels, fields, push
 // buttons), which stack in table order; the tab order follows the table's
 // tabOrder column.
-void buildControls(QWidget& window, std::span<const Control> table, HandlerDispatch dispatch);
+void buildControls(QWidget& window, std::span<const Control> table);
 
 } // namespace naksuri

@@ -2,7 +2,6 @@
 #include "TAboutBox.h"
 
 #include "ControlTable.h"
-#include "ErrorBox.h"
 #include "Fonts.h"
 #include "Maker.h"
 #include "Pictures.h"
@@ -60,7 +59,7 @@ const Control AboutBoxControls[] = {
      .geometry = {111, 196, 75, 25},
      .text = u"OK"_s,
      .tabOrder = 1,
-     .click = handler<&TAboutBox::OKButtonClick>},
+     .click = &TAboutBox::OKButtonClick},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .member = into<&TAboutBox::Label1>,
@@ -92,7 +91,7 @@ void TAboutBox::createControls()
 {
     if (OKButton)
         return;
-    buildControls(*this, AboutBoxControls, &runHandler);
+    buildControls(*this, AboutBoxControls);
     setDefaultButton(OKButton);
     OKButton->setFocus(Qt::OtherFocusReason);
 }

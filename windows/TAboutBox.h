@@ -25,9 +25,6 @@ public:
 
     void OKButtonClick();
 
-    // Placing the window makes its controls too.
-    void createControls() override;
-
     // Components, in definition order; null until the window is first placed
     // or shown.
     QFrame* Panel1 = nullptr;
@@ -38,6 +35,9 @@ public:
     QPushButton* OKButton = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+
+protected:
+    void createControls() override;
 
 private:
     QWidget& m_mainWindow;

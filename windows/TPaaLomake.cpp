@@ -2,14 +2,12 @@
 #include "TPaaLomake.h"
 
 #include "ControlTable.h"
-#include "EMCIDeviceError.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
 #include "Maker.h"
 #include "MaskEdit.h"
 #include "MediaPlayer.h"
-#include "NumeroKenttaVirhe.h"
 #include "Pictures.h"
 #include "SleepInhibitor.h"
 #include "StayOnTop.h"
@@ -52,14 +50,14 @@ const Control MainWindowControls[] = {
      .geometry = {72, 0, 20, 20},
      .hint = u"Valitse \u00e4\u00e4nitiedosto"_s,
      .picture = glyph<Glyph::Sound>,
-     .click = handler<&TPaaLomake::WavfileClick>},
+     .click = &TPaaLomake::WavfileClick},
     {.kind = ControlKind::SpeedButton,
      .name = "Help",
      .member = into<&TPaaLomake::Help>,
      .geometry = {93, 0, 19, 20},
      .hint = u"Ohje"_s,
      .picture = glyph<Glyph::Help>,
-     .click = handler<&TPaaLomake::HelpClick>},
+     .click = &TPaaLomake::HelpClick},
     {.kind = ControlKind::TimeField,
      .name = "MaskEdit2",
      .member = into<&TPaaLomake::MaskEdit2>,
@@ -69,8 +67,8 @@ const Control MainWindowControls[] = {
      .font = ControlFont::system(16),
      .blackText = true,
      .tabOrder = 1,
-     .keyDown = handler<&TPaaLomake::MaskEdit2KeyDown>,
-     .keyPress = handler<&TPaaLomake::MaskEdit2KeyPress>},
+     .keyDown = &TPaaLomake::MaskEdit2KeyDown,
+     .keyPress = &TPaaLomake::MaskEdit2KeyPress},
     {.kind = ControlKind::TimeField,
      .name = "MaskEdit1",
      .member = into<&TPaaLomake::MaskEdit1>,
@@ -80,8 +78,8 @@ const Control MainWindowControls[] = {
      .font = ControlFont::system(13),
      .blackText = true,
      .tabOrder = 0,
-     .keyDown = handler<&TPaaLomake::MaskEdit1KeyDown>,
-     .keyPress = handler<&TPaaLomake::MaskEdit1KeyPress>},
+     .keyDown = &TPaaLomake::MaskEdit1KeyDown,
+     .keyPress = &TPaaLomake::MaskEdit1KeyPress},
     {.kind = ControlKind::BitmapButton,
      .name = "alkaa",
      .member = into<&TPaaLomake::alkaa>,
@@ -89,7 +87,7 @@ const Control MainWindowControls[] = {
      .hint = u"K\u00e4ynnist\u00e4"_s,
      .picture = glyph<Glyph::Start>,
      .tabOrder = 2,
-     .click = handler<&TPaaLomake::AlkaaClick>},
+     .click = &TPaaLomake::AlkaaClick},
     {.kind = ControlKind::BitmapButton,
      .name = "seis",
      .member = into<&TPaaLomake::seis>,
@@ -97,7 +95,7 @@ const Control MainWindowControls[] = {
      .hint = u"Pys\u00e4ytt\u00e4\u00e4"_s,
      .picture = glyph<Glyph::Stop>,
      .tabOrder = 3,
-     .click = handler<&TPaaLomake::SeisClick>},
+     .click = &TPaaLomake::SeisClick},
 };
 
 } // namespace
@@ -124,14 +122,13 @@ void TPaaLomake::createControls(Timer::Clock clock)
 {
     Timer1 = new Timer(this, std::move(clock));
     Timer1->setObjectName(u"Timer1"_s);
-    connect(Timer1, &Timer::timeout, this, [this] { runAction([this] { Timer1Timer(); }); });
+    connect(Timer1, &Timer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
     MediaPlayer1 = new MediaPlayer(this);
     MediaPlayer1->setObjectName(u"MediaPlayer1"_s);
 
-    // Every handler through runAction: an input error's field is entered
-    // afresh once its box is closed.
-    buildControls(*this, MainWindowControls,
-                  [this](const std::function<void()>& handler) { return runAction(handler); });
+    // Every handler runs under the error box; an input error's field is
+    // entered afresh once its box is closed, a step the error carries.
+    buildControls(*this, MainWindowControls);
     // Entered with its text selected when the window first becomes active.
     MaskEdit1->enter();
 
@@ -244,7 +241,7 @@ void TPaaLomake::keyPressEvent(QKeyEvent* event)
     // focus; keys that a focused button ignores and passes up must not count.
     QWidget* focused = focusWidget();
     if (focused == nullptr || focused == this) {
-        runAction([&] { FormKeyDown(event->key(), event->modifiers()); });
+        runHandler([&] { FormKeyDown(event->key(), event->modifiers()); });
     }
     QWidget::keyPressEvent(event);
 }
@@ -326,42 +323,17 @@ void TPaaLomake::focusField(TimeField which)
     field(which)->setFocus(Qt::OtherFocusReason);
 }
 
-bool TPaaLomake::runAction(const std::function<void()>& handler)
-{
-    // An input error gets its box here, and once the box is closed the field
-    // the error names is entered afresh; the box itself takes this window out
-    // of the stay-on-top layer while it is open and puts it back afterwards.
-    // Anything else that escapes is shown as it is.
-    std::optional<NumeroKenttaVirhe> inputError;
-    const bool ranToEnd = runHandler([&] {
-        try {
-            handler();
-        } catch (const NumeroKenttaVirhe& error) {
-            inputError = error;
-        }
-    });
-    if (!inputError)
-        return ranToEnd;
-    ErrorBox::show(inputError->message(), [this, field = inputError->reenterAfterBox()] {
-        if (field)
-            reenterField(*field);
-    });
-    return false;
-}
-
 void TPaaLomake::playAlarm()
 {
     // Starting the sound output takes milliseconds. The expiry's 00:00 and
     // buttons are put on screen first, so the countdown ends on time to the
     // eye. A play that has to wait for the sound server waits beside the event
     // loop, and if the server does not take the sound the reason comes back
-    // here and gets its error box as any handler's error would.
+    // here and gets its error box, as a failure raised at once does.
     QTimer::singleShot(0, this, [this] {
         repaint();
-        runAction([this] {
-            MediaPlayer1->play([this](const QString& reason) {
-                runAction([&] { throw EMCIDeviceError(reason.toStdString()); });
-            });
+        runHandler([this] {
+            MediaPlayer1->play([](const QString& reason) { ErrorBox::show(reason.toStdString()); });
         });
     });
 }

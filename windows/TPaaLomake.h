@@ -49,8 +49,6 @@ public:
     void MaskEdit1KeyDown(int Key, Qt::KeyboardModifiers Shift);
     void MaskEdit2KeyDown(int Key, Qt::KeyboardModifiers Shift);
 
-    const CountdownRun& countdown() const { return m_run; }
-
     // Components, in definition order.
     Timer* Timer1 = nullptr;
     MediaPlayer* MediaPlayer1 = nullptr;
@@ -69,6 +67,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tests read the countdown's state through it (tests/support/TestProbe.h).
+    friend class TestProbe;
+
     // What the countdown run needs of the window.
     std::string fieldText(TimeField field) const override;
     void setFieldText(TimeField field, std::string_view text) override;
@@ -79,7 +80,6 @@ private:
     void focusField(TimeField field) override;
     void playAlarm() override;
 
-    bool runAction(const std::function<void()>& handler);
     MaskEdit* field(TimeField which) const;
     void createControls(Timer::Clock clock);
 

@@ -2,7 +2,6 @@
 #include "Tohjet.h"
 
 #include "ControlTable.h"
-#include "ErrorBox.h"
 #include "Fonts.h"
 #include "Hint.h"
 #include "Maker.h"
@@ -103,7 +102,7 @@ const Control HelpWindowControls[] = {
      .text = u"OK"_s,
      .picture = okPicture,
      .tabOrder = 2,
-     .click = handler<&Tohjet::BitBtn1Click>},
+     .click = &Tohjet::BitBtn1Click},
     {.kind = ControlKind::Label,
      .name = "Label6",
      .member = into<&Tohjet::Label6>,
@@ -123,7 +122,7 @@ const Control HelpWindowControls[] = {
      .geometry = {120, 104, 49, 25},
      .text = u"Tietoja"_s,
      .tabOrder = 3,
-     .click = handler<&Tohjet::Button1Click>},
+     .click = &Tohjet::Button1Click},
 };
 
 } // namespace
@@ -143,7 +142,7 @@ void Tohjet::createControls()
 {
     if (BitBtn1)
         return;
-    buildControls(*this, HelpWindowControls, &runHandler);
+    buildControls(*this, HelpWindowControls);
     setDefaultButton(BitBtn1);
     for (QWidget* control : std::initializer_list<QWidget*>{MaskEdit1, MaskEdit2, Button1})
         takesEnter(control);

@@ -33,9 +33,6 @@ public:
     void BitBtn1Click();
     void Button1Click();
 
-    // Placing the window makes its controls too.
-    void createControls() override;
-
     // Components, in definition order; null until the window is first placed
     // or shown.
     QLabel* Image1 = nullptr;
@@ -51,6 +48,9 @@ public:
     QLabel* Label6 = nullptr;
     QLabel* Label9 = nullptr;
     QPushButton* Button1 = nullptr;
+
+protected:
+    void createControls() override;
 
 private:
     QWidget& m_mainWindow;

@@ -96,22 +96,32 @@ void tst_ErrorBox::stepRunsOnceAfterItsOwnBox()
 {
     int runs = 0;
     bool boxWasClosed = false;
+    const auto step = [&] {
+        ++runs;
+        boxWasClosed = QApplication::activeModalWidget() == nullptr;
+    };
     {
         ModalBox boxes;
-        ErrorBox::show("ensimm\xc3\xa4inen", [&] {
-            ++runs;
-            boxWasClosed = QApplication::activeModalWidget() == nullptr;
-        });
+        ErrorBox::show("ensimm\xc3\xa4inen", step);
         QCOMPARE(boxes.count(), 1);
     }
     QCOMPARE(runs, 1);
     QVERIFY(boxWasClosed);
+    // A handler's error carries its step (an input error re-enters its field).
+    boxWasClosed = false;
     {
         ModalBox boxes;
-        ErrorBox::show("toinen");
+        QVERIFY(!runHandler([&] { throw naksuri::Exception("toinen", step); }));
         QCOMPARE(boxes.count(), 1);
     }
-    QCOMPARE(runs, 1);
+    QCOMPARE(runs, 2);
+    QVERIFY(boxWasClosed);
+    {
+        ModalBox boxes;
+        ErrorBox::show("kolmas");
+        QCOMPARE(boxes.count(), 1);
+    }
+    QCOMPARE(runs, 2);
 }
 
 void tst_ErrorBox::runHandlerShowsWhatEscapes_data()

@@ -102,10 +102,7 @@ void tst_MaskEdit::init()
     m_default->setDefault(true);
     m_typed.clear();
     m_keyDown.clear();
-    m_field->onKeyPress = [this](char key) {
-        m_typed += key;
-        return true;
-    };
+    m_field->onKeyPress = [this](char key) { m_typed += key; };
     m_field->onKeyDown = [this](int key, Qt::KeyboardModifiers) { m_keyDown << key; };
     m_field->setFieldText("12");
     m_other->setFieldText("34");
@@ -240,7 +237,6 @@ void tst_MaskEdit::stagesRunInOrder()
     };
     m_field->onKeyPress = [&](char key) {
         trace << QStringLiteral("press %1 '%2'").arg(int(key)).arg(qs(m_field->fieldText()));
-        return true;
     };
     QTest::keyClick(m_field, Qt::Key_End);
     trace.clear();
@@ -292,7 +288,6 @@ void tst_MaskEdit::refusedCharacterIsNotTaken()
     m_field->onKeyPress = [refused](char typed) {
         if (typed == refused)
             throw naksuri::Exception("Anna vain kokonaislukuja! ");
-        return true;
     };
     {
         ModalBox boxes;
@@ -300,13 +295,6 @@ void tst_MaskEdit::refusedCharacterIsNotTaken()
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.at(0).text, QStringLiteral("Anna vain kokonaislukuja! "));
     }
-    QCOMPARE(qs(m_field->fieldText()), text);
-
-    // Refused by the owner, who has shown its own box: nothing more here.
-    m_field->onKeyPress = [refused](char typed) { return typed != refused; };
-    ModalBox none;
-    QTest::keyClick(m_field, Qt::Key(key));
-    QCOMPARE(none.count(), 0);
     QCOMPARE(qs(m_field->fieldText()), text);
 }
 

@@ -5,6 +5,7 @@
 // (tests/sound/tst_soundplayer.cpp).
 #include "EMCIDeviceError.h"
 #include "MediaPlayer.h"
+#include "TestProbe.h"
 #include "TestWav.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,19 @@
 #include <QTest>
 #include <QThread>
 
+using naksuri::TestProbe;
+
 using naksuri::EMCIDeviceError;
 using naksuri::MediaPlayer;
 
 namespace {
+
+// Whether the sound file library is mapped into this process.
+bool soundLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libsndfile");
+}
 
 QString playError(MediaPlayer& player)
 {
@@ -38,6 +48,7 @@ class tst_MediaPlayer : public QObject
 private slots:
     void initTestCase();
 
+    void soundLibraryIsLoadedOnlyWhenASoundIsOpened();
     void opensNonAsciiNamesAsTheirBytes();
     void refusedFileClosesTheOldOneAndSaysWhy();
     void playWithNothingOpenThrows();
@@ -55,13 +66,27 @@ void tst_MediaPlayer::initTestCase()
     QVERIFY(writeFile(m_tone, TestWav::tone(16000, 0.5)));
 }
 
+// Start-up does not pay for the sound library and what it brings; the first
+// choice of a sound does. Runs first: once loaded, the library stays.
+void tst_MediaPlayer::soundLibraryIsLoadedOnlyWhenASoundIsOpened()
+{
+    MediaPlayer player;
+    QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
+    player.close();
+    QVERIFY(!TestProbe::sound(player).open);
+    QVERIFY(!soundLibraryLoaded());
+    player.setFileName(m_tone);
+    player.open();
+    QVERIFY(soundLibraryLoaded());
+}
+
 void tst_MediaPlayer::opensNonAsciiNamesAsTheirBytes()
 {
     MediaPlayer player;
     player.setFileName(m_tone);
     player.open();
-    QVERIFY(player.isOpen());
-    QCOMPARE(player.length(), 8000);
+    QVERIFY(TestProbe::sound(player).open);
+    QCOMPARE(TestProbe::sound(player).length, 8000);
 }
 
 // The sound library's own text reaches the error box as it is, name included;
@@ -81,11 +106,11 @@ void tst_MediaPlayer::refusedFileClosesTheOldOneAndSaysWhy()
         text = QString::fromStdString(e.message());
     }
     QVERIFY2(text.contains(QStringLiteral("\"%1\" ei löydy").arg(missing)), qPrintable(text));
-    QVERIFY(!player.isOpen());
-    QCOMPARE(player.length(), 0);
+    QVERIFY(!TestProbe::sound(player).open);
+    QCOMPARE(TestProbe::sound(player).length, 0);
     QCOMPARE(player.fileName(), missing);
     QCOMPARE(playError(player), QStringLiteral("No MCI device open"));
-    QVERIFY(!player.isPlaying());
+    QVERIFY(!TestProbe::sound(player).playing);
 }
 
 void tst_MediaPlayer::playWithNothingOpenThrows()
@@ -118,8 +143,8 @@ void tst_MediaPlayer::playWithoutSoundServerSaysWhyOnThisThread()
     QTRY_COMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith(QStringLiteral("Hälytysääntä ei voi soittaa: ")),
              qPrintable(said[0]));
-    QVERIFY(!player.isPlaying());
-    QVERIFY(player.isOpen());
+    QVERIFY(!TestProbe::sound(player).playing);
+    QVERIFY(TestProbe::sound(player).open);
 }
 
 int main(int argc, char** argv)

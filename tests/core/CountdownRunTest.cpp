@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <tuple>
 
 using namespace naksuri;
 using namespace naksuri::test;
@@ -152,6 +153,25 @@ TEST_F(CountdownRunTest, FailedStartWhileRunningCountsOnWithTheNewMinutes)
 
     EXPECT_EQ(window.shown, running({"75", "28"}));
     EXPECT_EQ(window.periodStarts, 1);
+}
+
+TEST_F(CountdownRunTest, InputErrorCarriesTheStepThatReentersItsField)
+{
+    for (const auto& [minutes, seconds, field] :
+         {std::tuple{"75", "00", TimeField::Minutes}, std::tuple{"01", "75", TimeField::Seconds}}) {
+        window.setFields(minutes, seconds);
+        window.enteredAfresh.reset();
+        try {
+            run.start();
+            ADD_FAILURE() << "no input error";
+        } catch (const NumeroKenttaVirhe& error) {
+            // Nothing is entered before the box; the step does it once the box is closed.
+            EXPECT_EQ(window.enteredAfresh, std::nullopt);
+            ASSERT_TRUE(error.afterBox());
+            error.afterBox()();
+            EXPECT_EQ(window.enteredAfresh, field);
+        }
+    }
 }
 
 TEST_F(CountdownRunTest, TickBelowZeroSecondsBorrowsAMinute)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using naksuri::FramePlacement;
@@ -318,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
             .target = above(MainInTheMiddle),
             .standsAt = {582 + 10 * FramePlacement::maxRequests, 330},
             .requests = FramePlacement::maxRequests,
-            .phase = Phase::Placed}));
+            .phase = Phase::Placed}),
+    // ctest and gtest list each row by its behaviour, not by its index.
+    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.behaviour); });
 
 TEST(FramePlacementOffScreen, WaitsForTheWindowAndLetsAHiddenPlacedOneGo)
 {

@@ -3,6 +3,7 @@
 
 #include "MaskEdit.h"
 #include "NaksuriWindows.h"
+#include "TestProbe.h"
 #include "XWindow.h"
 
 #include <QApplication>
@@ -26,13 +27,10 @@
     } while (false)
 
 // Whether the program is still asking the window manager for a window's place:
-// a move of the window before it is done would be undone. The window's
-// placement (see WindowFrame) says so in its "placing" property.
+// a move of the window before it is done would be undone.
 inline bool isBeingPlaced(const QWidget& window)
 {
-    const auto* placement = window.findChild<QObject*>(QStringLiteral("naksuri-frame-placement"),
-                                                       Qt::FindDirectChildrenOnly);
-    return placement && placement->property("placing").toBool();
+    return naksuri::TestProbe::isBeingPlaced(window);
 }
 
 // The program's three windows as start-up makes them (NaksuriWindows), with
@@ -51,8 +49,8 @@ public:
     {
         // The program makes these windows' controls when they are first opened;
         // tests look at them before that too.
-        help.createControls();
-        about.createControls();
+        naksuri::TestProbe::createControls(help);
+        naksuri::TestProbe::createControls(about);
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;

@@ -8,6 +8,7 @@
 #include "SoundServer.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
+#include "TestProbe.h"
 #include "TestWav.h"
 #include "Timer.h"
 #include "WindowsLeft.h"
@@ -259,7 +260,7 @@ private slots:
             QCOMPARE(boxes[i].icon, QMessageBox::Critical);
             QVERIFY2(boxes[i].text.contains(boxTexts[i]), qPrintable(boxes[i].text));
         }
-        QCOMPARE(main().countdown().AaniValittu(), chosen);
+        QCOMPARE(TestProbe::countdown(main()).AaniValittu(), chosen);
         // After a cancel, a choice or an error box alike.
         verifyOnTopWithMinutesFocused();
 
@@ -269,7 +270,7 @@ private slots:
             QVERIFY2(heard(), "the chosen sound plays at expiry");
         } else {
             QVERIFY2(quietFor(500), "expiry with no sound chosen is silent");
-            QVERIFY(!main().MediaPlayer1->isPlaying());
+            QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         }
     }
 
@@ -296,7 +297,7 @@ private slots:
         }
 
         QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
-        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
 
         QString fieldsAtBox;
         bool buttonsBackAtBox = false;
@@ -313,10 +314,10 @@ private slots:
                  qPrintable(boxes.at(0).text));
         QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
         QVERIFY(buttonsBackAtBox);
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         // The choice stands: the next expiry tries again (and says so again).
-        QVERIFY(main().countdown().AaniValittu());
-        QVERIFY(main().MediaPlayer1->isOpen());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).open);
     }
 
     // A sound server that came back but hangs (its socket takes connections, nothing answers):
@@ -343,7 +344,7 @@ private slots:
         m_windows->tick(); // the expiry, and the play it starts, return at once
         QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
         QVERIFY(main().alkaa->isVisible() && main().WavFile->isVisible());
-        QVERIFY(main().MediaPlayer1->isPlaying()); // still waiting for the server
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing); // still waiting for the server
 
         int paints = 0;
         PaintSpy spy([&] { ++paints; });
@@ -354,7 +355,7 @@ private slots:
         XWindow::xType(QStringLiteral("05"));
         QTRY_COMPARE(m_windows->minutes(), QStringLiteral("05"));
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(main().MediaPlayer1->isPlaying());
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
 
         QVERIFY(boxes.waitForBoxes(1, 10000));
         QCOMPARE(boxes.at(0).caption, QStringLiteral("Naksuri"));
@@ -363,15 +364,15 @@ private slots:
                  QStringLiteral("Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa."));
         QCOMPARE(fieldsAtBox, QStringLiteral("05:00"));
         QVERIFY(buttonsBackAtBox);
-        QVERIFY(!main().MediaPlayer1->isPlaying());
-        QVERIFY(main().MediaPlayer1->isOpen());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).open);
 
         server.resume();
         m_windows->start("00", "01");
         m_windows->tick();
-        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
-        QTRY_VERIFY(!main().MediaPlayer1->isPlaying());
-        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
+        QTRY_VERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
         QCOMPARE(boxes.count(), 1);
     }
 
@@ -390,7 +391,7 @@ private slots:
 
         QVERIFY(choose({typed({"$DIR/long.wav"})}).isEmpty());
         expire();
-        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
         server.hold();
 
         QString fieldsAtBox;
@@ -406,14 +407,14 @@ private slots:
                  QStringLiteral("Hälytysääntä ei voi soittaa: äänipalvelin ei vastaa."));
         QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
         QVERIFY(buttonsBackAtBox);
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
 
         server.resume();
         m_windows->start("00", "01");
         m_windows->tick();
-        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
-        QVERIFY(main().MediaPlayer1->isPlaying());
-        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
         QCOMPARE(boxes.count(), 1);
     }
 
@@ -427,8 +428,8 @@ private slots:
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused.at(0).text.contains(QStringLiteral("Format not recognised")),
                  qPrintable(refused.at(0).text));
-        QVERIFY(main().countdown().AaniValittu());
-        QVERIFY(!main().MediaPlayer1->isOpen());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).open);
         verifyOnTopWithMinutesFocused();
 
         for (int expiry = 0; expiry < 2; ++expiry) {
@@ -445,7 +446,7 @@ private slots:
             QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
             QVERIFY(buttonsBackAtBox);
             QVERIFY(quietFor(500));
-            QVERIFY(main().countdown().AaniValittu());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu());
         }
 
         // Choosing a good sound again brings the alarm back.
@@ -463,7 +464,7 @@ private slots:
         m_windows->start("00", "01");
         QStringList paintedSilent; // the seconds field as painted while nothing plays
         PaintSpy spy([&] {
-            if (!main().MediaPlayer1->isPlaying())
+            if (!TestProbe::sound(*main().MediaPlayer1).playing)
                 paintedSilent << QString::fromStdString(main().MaskEdit2->fieldText());
         });
         main().MaskEdit2->installEventFilter(&spy);
@@ -485,13 +486,13 @@ private slots:
         bool playingWhileOpen = false;
         {
             FileDialogDriver dialogs({typed({"$DIR/tone.wav"})}, [&](QFileDialog&) {
-                playingWhileOpen = main().MediaPlayer1->isPlaying();
+                playingWhileOpen = TestProbe::sound(*main().MediaPlayer1).playing;
             });
             main().WavFile->click();
             QCOMPARE(dialogs.count(), 1);
         }
         QVERIFY(playingWhileOpen);
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         QVERIFY2(quietFor(300), "the old sound stopped");
 
         m_recorder.clear();
@@ -509,11 +510,11 @@ private slots:
 
         // Starting, stopping and expiring again leave the playing sound alone: it goes on from
         // where it is and does not start over.
-        qint64 position = main().MediaPlayer1->position();
+        qint64 position = TestProbe::sound(*main().MediaPlayer1).position;
         const auto stillPlaying = [&] {
-            QVERIFY(main().MediaPlayer1->isPlaying());
-            QTRY_VERIFY(main().MediaPlayer1->position() > position);
-            position = main().MediaPlayer1->position();
+            QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
+            QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > position);
+            position = TestProbe::sound(*main().MediaPlayer1).position;
             m_recorder.clear();
             QVERIFY(heard());
         };

@@ -12,6 +12,7 @@
 #include "SinkRecorder.h"
 #include "StayOnTop.h"
 #include "TPaaLomake.h"
+#include "TestProbe.h"
 #include "TestWav.h"
 #include "Timer.h"
 #include "WindowsLeft.h"
@@ -204,7 +205,7 @@ private slots:
 
         // A chosen sound, a countdown that ran for a while and was stopped, then edited fields.
         QVERIFY(choose(tone).isEmpty());
-        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
         m_windows->start("03", "20");
         tick();
         tick();
@@ -232,25 +233,25 @@ private slots:
             QCOMPARE(texts, QStringList{});
             QVERIFY(!accepted);
             // Declined by the dialog: the old choice stands.
-            QVERIFY(main().countdown().AaniValittu());
-            QVERIFY(main().MediaPlayer1->isOpen());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(TestProbe::sound(*main().MediaPlayer1).open);
         } else {
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
             // The old sound was closed by the attempt; the choice stands, so the next expiry
             // says that no sound is open.
-            QVERIFY(main().countdown().AaniValittu());
-            QVERIFY(!main().MediaPlayer1->isOpen());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(!TestProbe::sound(*main().MediaPlayer1).open);
         }
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
 
         // The fields, the saved start texts and the buttons are untouched; the program goes on
         // where it was: the window on top with the minutes field focused, and a start counts
         // down from the edited fields.
         QCOMPARE(minutes(), QStringLiteral("03"));
         QCOMPARE(seconds(), QStringLiteral("45"));
-        QCOMPARE(main().countdown().AlkuMinuutit(), std::string("03"));
-        QCOMPARE(main().countdown().AlkuSekunnit(), std::string("20"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit(), std::string("03"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit(), std::string("20"));
         QVERIFY(main().alkaa->isVisible());
         QVERIFY(main().WavFile->isVisible());
         QVERIFY(!main().seis->isVisible());
@@ -266,7 +267,7 @@ private slots:
         // And a good file can be chosen again.
         putToneBack();
         QVERIFY(choose(tone).isEmpty());
-        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
     }
 
     // A 4 GiB file is a valid, if long, sound: it opens at once and plays as a stream, never read
@@ -277,15 +278,15 @@ private slots:
         clock.start();
         QCOMPARE(choose(path(QStringLiteral("huge.wav"))), QStringList{});
         QVERIFY2(clock.elapsed() < hangMs, "opening must not read the whole file");
-        QVERIFY(main().countdown().AaniValittu());
-        QVERIFY(main().MediaPlayer1->length() > qint64(1) << 30);
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).length > qint64(1) << 30);
 
         m_windows->start("00", "01");
         tick();
-        QVERIFY(main().MediaPlayer1->isPlaying());
-        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
+        QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
         main().MediaPlayer1->close();
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
     }
 
     void oddFormatsPlayOrAreRefused_data()
@@ -331,11 +332,11 @@ private slots:
         if (!boxText.isEmpty()) {
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
-            QVERIFY(!main().countdown().AaniValittu());
+            QVERIFY(!TestProbe::countdown(main()).AaniValittu());
             return;
         }
         QCOMPARE(texts, QStringList{});
-        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
 
         // At expiry the sound goes through the real sink and is heard on its monitor.
         ModalBox boxes;
@@ -347,8 +348,8 @@ private slots:
             QTest::qWaitFor(
                 [this] { return m_recorder.recentPeak(100) > SinkRecorder::audiblePeak; }, 3000),
             "the sound is heard");
-        QTRY_VERIFY_WITH_TIMEOUT(!main().MediaPlayer1->isPlaying(), hangMs);
-        QCOMPARE(main().MediaPlayer1->lastError(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!TestProbe::sound(*main().MediaPlayer1).playing, hangMs);
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -356,17 +357,17 @@ private slots:
     {
         const QString name = path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav"));
         QCOMPARE(choose(name), QStringList{});
-        QVERIFY(main().countdown().AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu());
         QCOMPARE(main().MediaPlayer1->fileName(), name);
 
         m_windows->start("00", "01");
         tick();
         QCOMPARE(seconds(), QStringLiteral("00"));
-        QVERIFY(main().MediaPlayer1->isPlaying());
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
         // The sink takes the sound and the position moves on: it is really being played.
-        QTRY_VERIFY(main().MediaPlayer1->position() > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!main().MediaPlayer1->isPlaying(), hangMs);
-        QVERIFY(main().MediaPlayer1->lastError().isEmpty());
+        QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!TestProbe::sound(*main().MediaPlayer1).playing, hangMs);
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).lastError.isEmpty());
     }
 };
 

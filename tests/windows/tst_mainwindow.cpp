@@ -6,6 +6,7 @@
 #include "StayOnTop.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
+#include "TestProbe.h"
 #include "Timer.h"
 #include "Tohjet.h"
 #include "WindowsLeft.h"
@@ -356,8 +357,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit2);
         QCOMPARE(main().MaskEdit2->selectedText(), QStringLiteral("75"));
         QCOMPARE(minutes(), QStringLiteral("05"));
-        QCOMPARE(main().countdown().AlkuMinuutit(), std::string("05"));
-        QCOMPARE(main().countdown().AlkuSekunnit(), std::string("75"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit(), std::string("05"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit(), std::string("75"));
         QVERIFY(main().Timer1->isEnabled());
         QVERIFY(main().seis->isVisible());
 

@@ -10,6 +10,7 @@
 #include "ProgramWindows.h"
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
+#include "TestProbe.h"
 #include "TestWav.h"
 #include "Timer.h"
 #include "Tohjet.h"
@@ -117,7 +118,7 @@ class tst_Soak : public QObject
         QVERIFY(!main().Timer1->isEnabled());
         QVERIFY(main().alkaa->isVisible());
         QVERIFY(!main().seis->isVisible());
-        QVERIFY(!main().MediaPlayer1->isPlaying());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         const QWidgetList windows = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(windows.cbegin(), windows.cend(),
@@ -254,13 +255,13 @@ private slots:
                 errors += boxes.count();
             }
             // The first choice was a good one; a refused file leaves the choice standing.
-            QVERIFY(main().countdown().AaniValittu());
-            QCOMPARE(main().MediaPlayer1->isOpen(), good);
+            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QCOMPARE(TestProbe::sound(*main().MediaPlayer1).open, good);
             if (good && i % 20 == 0) {
                 // Now and then the sound really plays; the next choice's open ends it.
                 m_windows->start("00", "01");
                 m_windows->tick();
-                QVERIFY(main().MediaPlayer1->isPlaying());
+                QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
             }
             betweenActions();
         };
@@ -290,7 +291,7 @@ private slots:
         }
         QCOMPARE(errors, choices / 2);
         // The last choice was a bad one: no device is open, nothing plays.
-        QVERIFY(!main().MediaPlayer1->isOpen());
+        QVERIFY(!TestProbe::sound(*main().MediaPlayer1).open);
         verifyAtRest();
         Footprint after = Footprint::now();
         after.rssBytes -= dialogsOwnGrowth;

@@ -212,12 +212,6 @@ QRect clientRect(WindowId window)
     return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
 
-bool isMapped(WindowId window)
-{
-    xcb_connection_t* x = connection();
-    return x && window && mapState(x, window) != XCB_MAP_STATE_UNMAPPED;
-}
-
 bool isManaged(WindowId window)
 {
     xcb_connection_t* x = connection();

@@ -53,9 +53,6 @@ QRect clientRect(WindowId window);
 // otherwise (unmapped, or mapped inside an unmapped frame as when minimised).
 QRect viewableClientRect(WindowId window);
 
-// Whether the window is mapped at all (viewable or not).
-bool isMapped(WindowId window);
-
 // Whether a window manager has taken the window over: it has set WM_STATE to
 // normal or iconic, and not yet removed it or set it to withdrawn.
 bool isManaged(WindowId window);

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The sound module: SoundPlayer behind the media player's SoundDevice calls.
+#include "SoundDevice.h"
+#include "SoundPlayer.h"
+
+#include <utility>
+
+namespace naksuri {
+namespace {
+
+class PlayerDevice final : public SoundDevice
+{
+public:
+    void setOnCannotStart(std::function<void(const std::string&)> onCannotStart) override
+    {
+        m_player.setOnCannotStart(std::move(onCannotStart));
+    }
+    void open(const std::string& fileName) override { m_player.open(fileName); }
+    void play() override { m_player.play(); }
+    void close() override { m_player.close(); }
+    bool isOpen() const override { return m_player.isOpen(); }
+    bool isPlaying() const override { return m_player.isPlaying(); }
+    std::int64_t position() const override { return m_player.position(); }
+    std::int64_t length() const override { return m_player.length(); }
+    std::string lastError() const override { return m_player.lastError(); }
+
+private:
+    SoundPlayer m_player;
+};
+
+} // namespace
+} // namespace naksuri
+
+extern "C" __attribute__((visibility("default"))) naksuri::SoundDevice* naksuri_make_sound_device()
+{
+    return new naksuri::PlayerDevice();
+}
