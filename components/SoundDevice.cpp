@@ -11,34 +11,30 @@
 namespace naksuri {
 namespace {
 
-// Where the module is: beside the installed program, as installed with it
-// (NAKSURI_SOUND_MODULE_FROM_BIN, relative to the program's folder), else
-// where this build made it, for the program and the tests run from the build.
-QStringList modulePlaces()
+// Where the module is: at the same place relative to the program's folder as
+// it was installed (or, in the build, as it was built) beside it.
+QString modulePlace()
 {
-    return {QCoreApplication::applicationDirPath() +
-                QStringLiteral("/" NAKSURI_SOUND_MODULE_FROM_BIN),
-            QStringLiteral(NAKSURI_SOUND_MODULE_BUILT)};
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/" NAKSURI_SOUND_MODULE_FROM_BIN);
 }
 
 MakeSoundDevice* loadModule()
 {
-    std::string reason = "moduulia ei löydy";
-    for (const QString& place : modulePlaces()) {
-        if (!QFileInfo(place).isFile())
-            continue;
-        // Never unloaded: players made by it live until the program ends.
-        void* module = dlopen(QFile::encodeName(place).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            const char* error = dlerror();
-            reason = error ? error : "moduulia ei voi ladata";
-            continue;
-        }
-        if (auto* make = reinterpret_cast<MakeSoundDevice*>(dlsym(module, makeSoundDeviceSymbol)))
-            return make;
-        reason = "moduulista puuttuu " + std::string(makeSoundDeviceSymbol);
+    const QString place = modulePlace();
+    if (!QFileInfo(place).isFile())
+        throw SoundError(cannotPlay("moduulia ei löydy (" + place.toStdString() + ")."));
+    // Never unloaded: players made by it live until the program ends.
+    void* module = dlopen(QFile::encodeName(place).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* error = dlerror();
+        throw SoundError(cannotPlay(error ? std::string(error) : "moduulia ei voi ladata."));
     }
-    throw SoundError(cannotPlay(reason));
+    auto* make = reinterpret_cast<MakeSoundDevice*>(dlsym(module, makeSoundDeviceSymbol));
+    if (!make)
+        throw SoundError(
+            cannotPlay("moduulista puuttuu " + std::string(makeSoundDeviceSymbol) + "."));
+    return make;
 }
 
 } // namespace

@@ -57,8 +57,12 @@ for want in ./usr/bin/naksuri ./usr/share/applications/io.github.naksuri.Naksuri
     ./usr/share/icons/hicolor/48x48/apps/naksuri.png ./usr/share/icons/hicolor/scalable/apps/naksuri.svg; do
     grep -qxF "$want" <<<"$contents" || fail "package lacks $want"
 done
-# Nothing but the program itself is a binary: no libraries of its own to load.
-! grep -q '\.so$' <<<"$contents" || fail "package installs libraries: $(grep '\.so$' <<<"$contents")"
+# The one shared object is the program's own sound module, loaded when a sound
+# is chosen, in a folder of the program's own: no library for other programs
+# and none for the dynamic linker's cache.
+module=./usr/lib/naksuri/modules/naksuri-sound.so
+[[ $(grep '\.so' <<<"$contents") == "$module" ]] ||
+    fail "package installs other shared objects than $module: $(grep '\.so' <<<"$contents")"
 # Only the program is installed, never the test or benchmark helpers.
 [[ $(grep -c '^./usr/bin/.' <<<"$contents") == 1 ]] || fail "package installs more than one program"
 
@@ -69,6 +73,9 @@ installed=1
     -o DPkg::Lock::Timeout=60 "./$(basename "$deb")") >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "apt-get install of the package failed"; }
 [[ -x /usr/bin/naksuri ]] || fail "/usr/bin/naksuri is not installed"
+# Everything the sound module needs comes with the package's dependencies.
+missing=$(ldd "${module#.}" | grep 'not found' || true)
+[[ -z $missing ]] || fail "the sound module's libraries are missing: $missing"
 
 # Started as from the menu: no platform chosen, so the program picks X11 itself.
 env -u QT_QPA_PLATFORM /usr/bin/naksuri >"$work/run.log" 2>&1 &
