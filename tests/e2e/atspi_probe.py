@@ -7,7 +7,8 @@ scripts: one line of key=value pairs per call.
                                 focus=minutes|seconds|other minutes=TEXT
                                 seconds=TEXT selected=TEXT start=0|1 stop=0|1
     atspi_probe.py tasks TITLE  how many task-list entries the panel
-                                (xfce4-panel) shows with that title: tasks=N
+                                (xfce4-panel or Plasma's) shows with that
+                                title: tasks=N
     atspi_probe.py wait PID KEY=VALUE...
                                 reads the fields every 50 ms until they hold
                                 every pair given (up to 10 s); KEY=A|B holds
@@ -89,12 +90,18 @@ def fields(pid):
             f"start={int(showing(found[START]))} stop={int(showing(found[STOP]))}")
 
 
+# The desktops' task lists: the application that draws each, and the role of
+# its entries in the accessible tree.
+TASK_LISTS = {"xfce4-panel": "toggle button", "plasmashell": "push button"}
+
+
 def tasks(title):
-    panel = app_named(lambda app: app.name == "xfce4-panel")
+    panel = app_named(lambda app: app.name in TASK_LISTS)
     if panel is None:
         return None
+    role = TASK_LISTS[panel.name]
     count = sum(1 for node in walk(panel)
-                if node.getRoleName() == "toggle button" and node.name == title and showing(node))
+                if node.getRoleName() == role and node.name == title and showing(node))
     return f"tasks={count}"
 
 
