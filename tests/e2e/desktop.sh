@@ -283,21 +283,44 @@ back_as_they_were() {
     no_taskbar_entry "$about" || problem "about lacks skip-taskbar/skip-pager after the box: $(xprop -id "$about" _NET_WM_STATE)"
 }
 
+# GNOME Shell's overview, open or not, as the user opens and leaves it.
+gnome_overview() {
+    dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+        "org.freedesktop.DBus.Properties.$1" string:org.gnome.Shell string:OverviewActive "${@:2}"
+}
+overview_left() { gnome_overview Get | grep -q 'boolean false'; }
+
 one_task_entry() {
     ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
     # The entry's picture: task lists show the window's own icon. grep reads
     # all of xprop's long output: one that stopped at the first match would
     # leave xprop to die of SIGPIPE, which pipefail counts as a failure.
     xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -c 'Icon (' >/dev/null || problem "the main window has no icon for its entry"
-    if xdotool search --onlyvisible --classname '^(xfce4-panel|plasmashell)$' >/dev/null 2>&1; then
+    # The desktop's own list of windows to switch to: a panel's task list, or
+    # GNOME Shell's overview, which it has instead.
+    local list=
+    if [[ $wm == gnome-shell* ]]; then
+        list=overview
+        gnome_overview Set variant:boolean:true >/dev/null || problem "could not open GNOME Shell's overview"
+    elif xdotool search --onlyvisible --classname '^(xfce4-panel|plasmashell)$' >/dev/null 2>&1; then
+        list=tasks
+    fi
+    if [[ -n $list ]]; then
         local tasks deadline=$((SECONDS + 10))
         while :; do
-            tasks=$("${probe[@]}" tasks Naksuri) || tasks=
-            [[ $tasks == tasks=1 ]] && return 0
+            tasks=$("${probe[@]}" "$list" Naksuri) || tasks=
+            [[ $tasks == tasks=1 ]] && break
             ((SECONDS < deadline)) || break
             sleep 0.3
         done
-        problem "the panel's task list shows '${tasks:-nothing}' entries titled Naksuri, not 1"
+        local where="the panel's task list"
+        if [[ $list == overview ]]; then
+            where="GNOME Shell's overview"
+            gnome_overview Set variant:boolean:false >/dev/null
+            wait_until 50 overview_left || problem "GNOME Shell's overview did not close"
+        fi
+        [[ $tasks == tasks=1 ]] || problem "$where shows '${tasks:-nothing}' entries titled Naksuri, not 1"
+        echo "one entry titled Naksuri in $where"
     fi
 }
 
