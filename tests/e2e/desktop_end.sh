@@ -33,11 +33,13 @@ stranger=$!
     echo $! >"$2/left"
 ' desktop "$stranger" "$work"
 
+# Ended: gone, or a zombie that only waits for whoever adopted it to reap it.
+ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+    [[ -z $state || $state == Z ]]
+}
 left=$(cat "$work/left")
-kill -0 "$stranger" 2>/dev/null || fail "the desktop's end killed a process that was not its own"
-for _ in $(seq 100); do
-    kill -0 "$left" 2>/dev/null || break
-    sleep 0.02
-done
-! kill -0 "$left" 2>/dev/null || fail "a process the command left on the desktop was not ended"
+! ended "$stranger" || fail "the desktop's end killed a process that was not its own"
+ended "$left" || fail "a process the command left on the desktop was not ended"
 echo "desktop end: all checks passed"
