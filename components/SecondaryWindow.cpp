@@ -100,11 +100,8 @@ void SecondaryWindow::setVisible(bool visible)
 {
     if (visible) {
         createControls();
-        // A window closed while minimised would come back minimised: Qt keeps
-        // the state of a window the window manager had iconified when it went.
-        // Opening it always shows it restored.
         if (isHidden() && windowState().testFlag(Qt::WindowMinimized))
-            setWindowState(windowState() & ~Qt::WindowMinimized);
+            forgetMinimised();
     }
     const bool wasHidden = isHidden();
     QWidget::setVisible(visible);
@@ -113,6 +110,19 @@ void SecondaryWindow::setVisible(bool visible)
     // changed, the new one is marked too.
     if (visible && wasHidden && windowHandle() && windowHandle()->winId() != internalWinId())
         leaveOutOfTaskbar(*this);
+}
+
+void SecondaryWindow::forgetMinimised()
+{
+    // Qt's X11 backend maps a window at once when it leaves the minimised
+    // state, hidden or not: the window manager would take it over before the
+    // show writes its marks for task lists and its stay-on-top state, and
+    // drop what came late at its next rewrite of the window's state. So the
+    // native window goes first, and the show makes a new one, as the first
+    // show did.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void SecondaryWindow::showEvent(QShowEvent* event)

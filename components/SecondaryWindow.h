@@ -59,6 +59,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A window closed while minimised would come back minimised: Qt keeps the
+    // state of a window the window manager had iconified when it went. Opening
+    // it shows it restored, exactly as it was first shown.
+    void forgetMinimised();
+
     QPushButton* m_defaultButton = nullptr;
     std::vector<QWidget*> m_heirs;
     std::function<void()> m_afterRestore;

@@ -7,7 +7,11 @@ scripts: one line of key=value pairs per call.
                                 focus=minutes|seconds|other minutes=TEXT
                                 seconds=TEXT selected=TEXT start=0|1 stop=0|1
     atspi_probe.py tasks TITLE  how many task-list entries the panel
-                                (xfce4-panel) shows with that title: tasks=N
+                                (xfce4-panel or Plasma's) shows with that
+                                title: tasks=N
+    atspi_probe.py overview TITLE
+                                how many window previews GNOME Shell's open
+                                overview shows with that title: tasks=N
     atspi_probe.py wait PID KEY=VALUE...
                                 reads the fields every 50 ms until they hold
                                 every pair given (up to 10 s); KEY=A|B holds
@@ -89,12 +93,32 @@ def fields(pid):
             f"start={int(showing(found[START]))} stop={int(showing(found[STOP]))}")
 
 
+# The desktops' task lists: the application that draws each, and the role of
+# its entries in the accessible tree.
+TASK_LISTS = {"xfce4-panel": "toggle button", "plasmashell": "push button"}
+
+
 def tasks(title):
-    panel = app_named(lambda app: app.name == "xfce4-panel")
+    panel = app_named(lambda app: app.name in TASK_LISTS)
     if panel is None:
         return None
+    role = TASK_LISTS[panel.name]
     count = sum(1 for node in walk(panel)
-                if node.getRoleName() == "toggle button" and node.name == title and showing(node))
+                if node.getRoleName() == role and node.name == title and showing(node))
+    return f"tasks={count}"
+
+
+def overview(title):
+    """GNOME Shell has no task list: its overview shows a preview of each window
+    the user can switch to (not those marked skip-taskbar), a button captioned
+    with the window's title."""
+    shell = app_named(lambda app: app.name == "gnome-shell")
+    if shell is None:
+        return None
+    count = sum(1 for node in walk(shell)
+                if node.getRoleName() == "push button" and showing(node)
+                and any(child is not None and child.getRoleName() == "label" and child.name == title
+                        for child in node))
     return f"tasks={count}"
 
 
@@ -124,11 +148,12 @@ def wait(pid, wanted):
 def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "wait":
         return wait(int(sys.argv[2]), sys.argv[3:])
-    if len(sys.argv) != 3 or sys.argv[1] not in ("fields", "tasks"):
+    probes = {"fields": lambda: fields(int(sys.argv[2])), "tasks": lambda: tasks(sys.argv[2]),
+              "overview": lambda: overview(sys.argv[2])}
+    if len(sys.argv) != 3 or sys.argv[1] not in probes:
         print(__doc__, file=sys.stderr)
         return 2
-    probe = (lambda: fields(int(sys.argv[2]))) if sys.argv[1] == "fields" else (
-        lambda: tasks(sys.argv[2]))
+    probe = probes[sys.argv[1]]
     deadline = time.monotonic() + 10
     failure = "nothing found"
     while True:

@@ -27,6 +27,14 @@ if [[ -z ${NAKSURI_DESKTOP_MATRIX:-} ]]; then
 fi
 
 wm=${NAKSURI_WM:-unknown}
+# The window manager that frames the windows: a whole desktop's is one of the
+# bare ones, with the desktop's own settings.
+case $wm in
+kwin* | plasma*) manager=kwin ;;
+mutter* | gnome-shell*) manager=mutter ;;
+xfwm4 | xfce*) manager=xfwm4 ;;
+*) manager=$wm ;;
+esac
 scale=${NAKSURI_DESKTOP_SCALE:-100%}
 # The program's own environment: nothing else on the desktop is scaled by it.
 program_env=(env)
@@ -118,7 +126,7 @@ slack=0
 (((113 * percent) % 100 || (20 * percent) % 100)) && slack=1
 client_size_right() {
     ((w >= want_w - slack && w <= want_w + slack)) || return 1
-    if [[ $wm == kwin* ]] && ((ft + fb > want_h)); then
+    if [[ $manager == kwin ]] && ((ft + fb > want_h)); then
         ((h <= ft + fb && h * 100 > (ft + fb) * 100 - percent))
     else
         ((h >= want_h - slack && h <= want_h + slack))
@@ -212,7 +220,7 @@ kept=
 placed_at() {
     local got=$1 wanted=$2 height=$3
     ((got == wanted)) && return 0
-    [[ $wm == kwin* || $wm == mutter* ]] || return 1
+    [[ $manager == kwin || $manager == mutter ]] || return 1
     if ((wanted < 0 && got == 0)) || ((wanted + height > sh && got == sh - height)); then
         kept="y=$wanted would cross the screen's edge: the window manager keeps it at y=$got"
         return 0
@@ -275,21 +283,44 @@ back_as_they_were() {
     no_taskbar_entry "$about" || problem "about lacks skip-taskbar/skip-pager after the box: $(xprop -id "$about" _NET_WM_STATE)"
 }
 
+# GNOME Shell's overview, open or not, as the user opens and leaves it.
+gnome_overview() {
+    dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+        "org.freedesktop.DBus.Properties.$1" string:org.gnome.Shell string:OverviewActive "${@:2}"
+}
+overview_left() { gnome_overview Get | grep -q 'boolean false'; }
+
 one_task_entry() {
     ! has_state "$main" _NET_WM_STATE_SKIP_TASKBAR || problem "the main window has no taskbar entry"
     # The entry's picture: task lists show the window's own icon. grep reads
     # all of xprop's long output: one that stopped at the first match would
     # leave xprop to die of SIGPIPE, which pipefail counts as a failure.
     xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -c 'Icon (' >/dev/null || problem "the main window has no icon for its entry"
-    if xdotool search --onlyvisible --classname '^xfce4-panel$' >/dev/null 2>&1; then
+    # The desktop's own list of windows to switch to: a panel's task list, or
+    # GNOME Shell's overview, which it has instead.
+    local list=
+    if [[ $wm == gnome-shell* ]]; then
+        list=overview
+        gnome_overview Set variant:boolean:true >/dev/null || problem "could not open GNOME Shell's overview"
+    elif xdotool search --onlyvisible --classname '^(xfce4-panel|plasmashell)$' >/dev/null 2>&1; then
+        list=tasks
+    fi
+    if [[ -n $list ]]; then
         local tasks deadline=$((SECONDS + 10))
         while :; do
-            tasks=$("${probe[@]}" tasks Naksuri) || tasks=
-            [[ $tasks == tasks=1 ]] && return 0
+            tasks=$("${probe[@]}" "$list" Naksuri) || tasks=
+            [[ $tasks == tasks=1 ]] && break
             ((SECONDS < deadline)) || break
             sleep 0.3
         done
-        problem "the panel's task list shows '${tasks:-nothing}' entries titled Naksuri, not 1"
+        local where="the panel's task list"
+        if [[ $list == overview ]]; then
+            where="GNOME Shell's overview"
+            gnome_overview Set variant:boolean:false >/dev/null
+            wait_until 50 overview_left || problem "GNOME Shell's overview did not close"
+        fi
+        [[ $tasks == tasks=1 ]] || problem "$where shows '${tasks:-nothing}' entries titled Naksuri, not 1"
+        echo "one entry titled Naksuri in $where"
     fi
 }
 

@@ -113,6 +113,46 @@ public:
                  QPoint(qRound(client.x() / ratio), qRound(client.y() / ratio)));
     }
 
+    // Whether a user can minimise the shown help or about window: with its
+    // own minimise box, or with the main window's, as KWin, which offers the
+    // tool windows none, hides them with their main window.
+    bool canMinimise(const QWidget& window) const
+    {
+        const QString minimise = QStringLiteral("_NET_WM_ACTION_MINIMIZE");
+        return XWindow::allowedActions(window).contains(minimise) ||
+               XWindow::allowedActions(main).contains(minimise);
+    }
+
+    // Minimises the shown help or about window as a user can (canMinimise),
+    // and checks that the state the window manager then writes, from its own
+    // record of the window, still holds `marks`: a mark the program wrote only
+    // after the window manager had taken the window over stands in the
+    // property until the window manager's next rewrite, and is gone from task
+    // lists' view then.
+    void minimiseKeepingMarks(const QWidget& window, const QStringList& marks)
+    {
+        const bool itself =
+            XWindow::allowedActions(window).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+        XWindow::runTool(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowminimize"),
+                          QString::number(XWindow::nativeId(itself ? window : main))});
+        QTRY_VERIFY(XWindow::netWmState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+        const QStringList state = XWindow::netWmState(window);
+        for (const QString& mark : marks)
+            QVERIFY2(state.contains(mark),
+                     qPrintable(QStringLiteral("%1 lost, state: %2").arg(mark, state.join(' '))));
+    }
+
+    // Brings the main window back, as its task-list entry does, if it was minimised.
+    void restoreMain()
+    {
+        if (!XWindow::netWmState(main).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")))
+            return;
+        XWindow::runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                     QString::number(XWindow::nativeId(main))});
+        QTRY_VERIFY(!XWindow::netWmState(main).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    }
+
     // Drags the shown main window so that its outer frame's top-left corner
     // lies at `frameTopLeft`, and waits until the window manager and the
     // program both have it there.

@@ -400,32 +400,39 @@ void tst_AboutBox::comesBackAsItWasAfterABoxOrTheFileDialog()
     m_help->BitBtn1Click();
 }
 
-// Minimised (openbox and xfwm4 add a minimise box) and then closed from the
-// window manager, the about window comes back restored at its place, on every
-// press of "Tietoja".
+// Closed while minimised (with its own minimise box, or with the main window's
+// on KWin, which hides tool windows with their main window), the about window
+// comes back on "Tietoja" restored, at its place, and out of task lists
+// and pagers in the window manager's own record too, which its next rewrite of
+// the window's state (minimising it again) shows. Closed as a task list closes
+// it, twice over.
 void tst_AboutBox::closedWhileMinimisedComesBackRestored()
 {
     VERIFY_STEP(showMainAt({500, 400}));
     VERIFY_STEP(openAboutAndWait());
-    if (!allowedActions(*m_about).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+    if (!m_windows->canMinimise(*m_about))
         QSKIP("this window manager lets no one minimise the about window");
     const QRect placed = outerFrame(*m_about);
     const QMargins extents = frameExtents(*m_about);
-    // As its minimise box would: the window manager iconifies it.
-    runTool(QStringLiteral("xdotool"),
-            {QStringLiteral("windowminimize"), QString::number(nativeId(*m_about))});
-    QTRY_VERIFY(netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
-    askToClose(*m_about);
-    QTRY_VERIFY(m_about->isHidden());
+    const QStringList marks{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                            QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
 
-    for (int press = 0; press < 2; ++press) {
-        VERIFY_STEP(pressAbout());
-        if (press == 0)
-            VERIFY_STEP(ProgramWindows::verifyMappedInPlace(*m_about, placed.topLeft(), extents));
-        VERIFY_STEP(waitForAboutPlaced());
-        QVERIFY(!m_about->isMinimized());
-        QVERIFY(!netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    for (int round = 0; round < 2; ++round) {
+        VERIFY_STEP(m_windows->minimiseKeepingMarks(*m_about, marks));
+        askToClose(*m_about);
+        QTRY_VERIFY(m_about->isHidden());
+        VERIFY_STEP(m_windows->restoreMain());
+        for (int press = 0; press < 2; ++press) {
+            VERIFY_STEP(pressAbout());
+            if (press == 0)
+                VERIFY_STEP(
+                    ProgramWindows::verifyMappedInPlace(*m_about, placed.topLeft(), extents));
+            VERIFY_STEP(waitForAboutPlaced());
+            QVERIFY(!m_about->isMinimized());
+            QVERIFY(!netWmState(*m_about).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+        }
     }
+    VERIFY_STEP(m_windows->minimiseKeepingMarks(*m_about, marks));
     m_about->OKButtonClick();
     m_help->BitBtn1Click();
 }

@@ -518,31 +518,40 @@ void tst_HelpWindow::comesBackAsItWasAfterABoxOrTheFileDialog()
     m_help->BitBtn1Click();
 }
 
-// Closed while minimised (with the box some window managers add), the help
-// window comes back on F1 restored, at its place.
+// Closed while minimised (with its own minimise box, or with the main window's
+// on KWin, which hides tool windows with their main window), the help
+// window comes back on F1 restored, at its place, and as it was first shown:
+// out of task lists and pagers and on top, in the window manager's own record
+// too, which its next rewrite of the window's state (minimising it again)
+// shows. Closed as a task list closes it, twice over.
 void tst_HelpWindow::closedWhileMinimisedComesBackRestored()
 {
     VERIFY_STEP(showMainAt({500, 500}));
     VERIFY_STEP(openHelpAndWait());
-    if (!allowedActions(*m_help).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
+    if (!m_windows->canMinimise(*m_help))
         QSKIP("this window manager lets no one minimise the help window");
     const QRect placed = outerFrame(*m_help);
     const QMargins extents = frameExtents(*m_help);
-    // As its minimise box would: the window manager iconifies it.
-    runTool(QStringLiteral("xdotool"),
-            {QStringLiteral("windowminimize"), QString::number(nativeId(*m_help))});
-    QTRY_VERIFY(netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
-    askToClose(*m_help);
-    QTRY_VERIFY(m_help->isHidden());
+    const QStringList marks{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                            QStringLiteral("_NET_WM_STATE_SKIP_PAGER"),
+                            QStringLiteral("_NET_WM_STATE_ABOVE")};
 
-    for (int opening = 0; opening < 2; ++opening) {
-        QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
-        if (opening == 0)
-            VERIFY_STEP(ProgramWindows::verifyMappedInPlace(*m_help, placed.topLeft(), extents));
-        VERIFY_STEP(m_windows->waitForHelpPlaced());
-        QVERIFY(!m_help->isMinimized());
-        QVERIFY(!netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    for (int round = 0; round < 2; ++round) {
+        VERIFY_STEP(m_windows->minimiseKeepingMarks(*m_help, marks));
+        askToClose(*m_help);
+        QTRY_VERIFY(m_help->isHidden());
+        VERIFY_STEP(m_windows->restoreMain());
+        for (int opening = 0; opening < 2; ++opening) {
+            QTest::keyClick(m_main->MaskEdit1, Qt::Key_F1);
+            if (opening == 0)
+                VERIFY_STEP(
+                    ProgramWindows::verifyMappedInPlace(*m_help, placed.topLeft(), extents));
+            VERIFY_STEP(m_windows->waitForHelpPlaced());
+            QVERIFY(!m_help->isMinimized());
+            QVERIFY(!netWmState(*m_help).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+        }
     }
+    VERIFY_STEP(m_windows->minimiseKeepingMarks(*m_help, marks));
     m_help->BitBtn1Click();
 }
 
