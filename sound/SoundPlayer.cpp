@@ -22,7 +22,7 @@ namespace {
 // The stream's name in mixers, under the program's name.
 constexpr char streamName[] = "Hälytysääni";
 // An alarm: the user sets its volume on its own, the server remembers it across
-// runs, and muting desktop event sounds does not silence it (see README).
+// runs, and muting desktop event sounds does not silence it (see docs/alarm.md).
 constexpr char mediaRole[] = "alarm";
 // What the server keeps buffered ahead of the speaker while the stream waits
 // for the alarm. Short: the server sets its output's latency after it, and the
