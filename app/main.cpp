@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "NaksuriProgram.h"
+#include "windows/NaksuriProgram.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 // after the window has rewritten its fields) on the boot clock go to the file
 // NAKSURI_TICK_LOG names. One write(2) per line: nothing buffered is lost when
 // the program is killed.
-#include "Timer.h"
+#include "components/Timer.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Exception.h"
+#include "core/Exception.h"
 
 namespace naksuri {
 

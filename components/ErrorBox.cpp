@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ErrorBox.h"
 
-#include "Exception.h"
-#include "StayOnTop.h"
+#include "core/Exception.h"
+#include "desktop/StayOnTop.h"
 
 #include <QApplication>
 #include <QMessageBox>

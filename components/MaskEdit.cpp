@@ -2,7 +2,7 @@
 #include "MaskEdit.h"
 
 #include "ErrorBox.h"
-#include "FieldText.h"
+#include "core/FieldText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

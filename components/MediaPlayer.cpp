@@ -3,7 +3,7 @@
 
 #include "EMCIDeviceError.h"
 #include "SoundDevice.h"
-#include "SoundError.h"
+#include "sound/SoundError.h"
 
 #include <QFile>
 

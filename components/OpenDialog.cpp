@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OpenDialog.h"
 
-#include "StayOnTop.h"
-#include "WindowFrame.h"
+#include "desktop/StayOnTop.h"
+#include "desktop/WindowFrame.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>

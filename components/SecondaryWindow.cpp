@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SecondaryWindow.h"
 
-#include "TaskbarEntry.h"
+#include "desktop/TaskbarEntry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SoundDevice.h"
 
-#include "SoundError.h"
+#include "sound/SoundError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TaskbarEntry.h"
 
-#include "X11Window.h"
+#include "x11/X11Window.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 #include "WindowFrame.h"
 
 #include "FramePlacement.h"
-#include "X11Window.h"
+#include "x11/X11Window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEvent>

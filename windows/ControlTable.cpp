@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ControlTable.h"
 
-#include "ErrorBox.h"
-#include "Fonts.h"
-#include "Hint.h"
-#include "MaskEdit.h"
-#include "ReadOnlyEdit.h"
+#include "components/ErrorBox.h"
+#include "components/Fonts.h"
+#include "components/Hint.h"
+#include "components/MaskEdit.h"
+#include "components/ReadOnlyEdit.h"
 
 #include <QFrame>
 #include <QKeyEvent>

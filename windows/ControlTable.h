@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "NaksuriProgram.h"
 
-#include "CaretBlink.h"
-#include "Hint.h"
 #include "NaksuriWindows.h"
-#include "Pictures.h"
-#include "Timer.h"
-#include "WindowAccessibility.h"
+#include "components/CaretBlink.h"
+#include "components/Hint.h"
+#include "components/Timer.h"
+#include "desktop/WindowAccessibility.h"
+#include "resources/Pictures.h"
 
 #include <QApplication>
 

@@ -3,8 +3,8 @@
 
 #include "TAboutBox.h"
 #include "TPaaLomake.h"
-#include "Timer.h"
 #include "Tohjet.h"
+#include "components/Timer.h"
 
 namespace naksuri {
 

@@ -2,10 +2,10 @@
 #include "TAboutBox.h"
 
 #include "ControlTable.h"
-#include "Fonts.h"
 #include "Maker.h"
-#include "Pictures.h"
-#include "WindowFrame.h"
+#include "components/Fonts.h"
+#include "desktop/WindowFrame.h"
+#include "resources/Pictures.h"
 
 #include <QCloseEvent>
 #include <QFrame>

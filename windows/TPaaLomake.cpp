@@ -2,18 +2,18 @@
 #include "TPaaLomake.h"
 
 #include "ControlTable.h"
-#include "ErrorBox.h"
-#include "Fonts.h"
-#include "Hint.h"
 #include "Maker.h"
-#include "MaskEdit.h"
-#include "MediaPlayer.h"
-#include "Pictures.h"
-#include "SleepInhibitor.h"
-#include "StayOnTop.h"
-#include "Timer.h"
 #include "Tohjet.h"
-#include "WindowFrame.h"
+#include "components/ErrorBox.h"
+#include "components/Fonts.h"
+#include "components/Hint.h"
+#include "components/MaskEdit.h"
+#include "components/MediaPlayer.h"
+#include "components/Timer.h"
+#include "desktop/SleepInhibitor.h"
+#include "desktop/StayOnTop.h"
+#include "desktop/WindowFrame.h"
+#include "resources/Pictures.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

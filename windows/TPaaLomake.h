@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CountdownRun.h"
-#include "MainWindowOperations.h"
-#include "OpenDialog.h"
-#include "Timer.h"
+#include "components/OpenDialog.h"
+#include "components/Timer.h"
+#include "core/CountdownRun.h"
+#include "core/MainWindowOperations.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,13 +2,13 @@
 #include "Tohjet.h"
 
 #include "ControlTable.h"
-#include "Fonts.h"
-#include "Hint.h"
 #include "Maker.h"
-#include "Pictures.h"
-#include "ReadOnlyEdit.h"
 #include "TAboutBox.h"
-#include "WindowFrame.h"
+#include "components/Fonts.h"
+#include "components/Hint.h"
+#include "components/ReadOnlyEdit.h"
+#include "desktop/WindowFrame.h"
+#include "resources/Pictures.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SecondaryWindow.h"
+#include "components/SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sound module: SoundPlayer behind the media player's SoundDevice calls.
-#include "SoundDevice.h"
-#include "SoundPlayer.h"
+#include "components/SoundDevice.h"
+#include "sound/SoundPlayer.h"
 
 #include <utility>
 

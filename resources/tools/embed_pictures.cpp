@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     QString text;
     QTextStream out(&text);
     out << "// Generated at build time by naksuri_embed_pictures from the XPM pictures.\n"
-           "#include \"PictureData.h\"\n\n"
+           "#include \"resources/PictureData.h\"\n\n"
            "namespace naksuri::pictures {\n";
     for (int i = 2; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "CaretBlink.h"
-#include "WindowsLeft.h"
+#include "components/CaretBlink.h"
+#include "tests/support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ErrorBox.h"
-#include "Exception.h"
-#include "ModalBox.h"
-#include "StayOnTop.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "components/ErrorBox.h"
+#include "core/Exception.h"
+#include "desktop/StayOnTop.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Fonts.h"
+#include "components/Fonts.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "Hint.h"
-#include "WindowsLeft.h"
+#include "components/Hint.h"
+#include "tests/support/WindowsLeft.h"
 
 #include <QAccessible>
 #include <QApplication>

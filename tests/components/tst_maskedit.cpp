@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Exception.h"
-#include "MaskEdit.h"
-#include "ModalBox.h"
-#include "WindowsLeft.h"
+#include "components/MaskEdit.h"
+#include "core/Exception.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/WindowsLeft.h"
 
 #include <QAction>
 #include <QApplication>

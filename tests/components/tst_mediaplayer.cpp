@@ -3,10 +3,10 @@
 // library's failures out as EMCIDeviceError or, for a play that waited, on the
 // window's thread. What is heard is tested beside the sound library
 // (tests/sound/tst_soundplayer.cpp).
-#include "EMCIDeviceError.h"
-#include "MediaPlayer.h"
-#include "TestProbe.h"
-#include "TestWav.h"
+#include "components/EMCIDeviceError.h"
+#include "components/MediaPlayer.h"
+#include "tests/support/TestProbe.h"
+#include "tests/support/TestWav.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "EditingKeys.h"
-#include "ReadOnlyEdit.h"
-#include "WindowsLeft.h"
+#include "components/ReadOnlyEdit.h"
+#include "tests/support/EditingKeys.h"
+#include "tests/support/WindowsLeft.h"
 
 #include <QAccessible>
 #include <QApplication>

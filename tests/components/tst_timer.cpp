@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Timer.h"
+#include "components/Timer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CountdownRun.h"
-#include "Exception.h"
-#include "FieldText.h"
-#include "MainWindowOperations.h"
-#include "NumeroKenttaVirhe.h"
+#include "core/CountdownRun.h"
+#include "core/Exception.h"
+#include "core/FieldText.h"
+#include "core/MainWindowOperations.h"
+#include "core/NumeroKenttaVirhe.h"
 
 #include <array>
 #include <functional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FieldText.h"
+#include "core/FieldText.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FramePlacement.h"
+#include "desktop/FramePlacement.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "StayOnTop.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "desktop/StayOnTop.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as a field text: the reading must keep its promises for every input,
 // not just the texts a masked field can hold (a paste, a saved text, a bug elsewhere).
-#include "FieldText.h"
+#include "core/FieldText.h"
 
 #include <cstddef>
 #include <cstdint>

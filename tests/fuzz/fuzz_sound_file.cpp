@@ -3,11 +3,11 @@
 // server gets for it, and decoding it the way the stream is fed must end (with
 // a sound or a SoundError), never crash, hang or leak, and the server must only
 // ever get a format it can play. No sound server is touched.
-#include "PcmConverter.h"
-#include "SoundError.h"
-#include "SoundFile.h"
-#include "StreamChannelMap.h"
-#include "StreamFormat.h"
+#include "sound/PcmConverter.h"
+#include "sound/SoundError.h"
+#include "sound/SoundFile.h"
+#include "sound/StreamChannelMap.h"
+#include "sound/StreamFormat.h"
 
 #include <cstddef>
 #include <cstdint>

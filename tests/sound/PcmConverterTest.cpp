@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the sound server is fed for a file: the whole sound, in the stream's
 // channels and rate, with levels kept.
-#include "PcmConverter.h"
+#include "sound/PcmConverter.h"
 
-#include "SoundFile.h"
 #include "TestSounds.h"
+#include "sound/SoundFile.h"
 
 #include <cmath>
 #include <cstdlib>

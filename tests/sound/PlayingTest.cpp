@@ -2,10 +2,10 @@
 // The alarm as a real sound server plays it: a stream that starts at once and
 // then cannot run dry, and files that only decode forward played again and
 // again.
-#include "SoundPlayer.h"
 #include "SoundServer.h"
 #include "StreamRequests.h"
 #include "TestSounds.h"
+#include "sound/SoundPlayer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // comes back: a play never waits for the server, one that cannot start says
 // why, a sound that breaks off goes quiet, and whenever the server is back the
 // next play plays.
-#include "SoundPlayer.h"
 #include "SoundServer.h"
 #include "StreamRequests.h"
 #include "TestSounds.h"
+#include "sound/SoundPlayer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Which files the sound library opens, and the text it gives for the ones it refuses.
-#include "SoundFile.h"
+#include "sound/SoundFile.h"
 
-#include "SoundError.h"
 #include "TestSounds.h"
+#include "sound/SoundError.h"
 
 #include <chrono>
 #include <cmath>

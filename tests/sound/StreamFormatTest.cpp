@@ -2,7 +2,7 @@
 // The format the sound server is handed for a file: a rate every server plays
 // and the file's channels as far as a stream carries them, whatever the file
 // declares.
-#include "StreamFormat.h"
+#include "sound/StreamFormat.h"
 
 #include <gtest/gtest.h>
 

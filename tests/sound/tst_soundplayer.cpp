@@ -2,10 +2,10 @@
 // The alarm as the desktop's speakers get it: the sound player plays through
 // the test desktop's null sink, whose monitor is recorded, so a test hears
 // what was played, on which side, and when it stopped.
-#include "SinkRecorder.h"
-#include "SoundPlayer.h"
 #include "TestSounds.h"
-#include "TestWav.h"
+#include "sound/SoundPlayer.h"
+#include "tests/support/SinkRecorder.h"
+#include "tests/support/TestWav.h"
 
 #include <QCoreApplication>
 #include <QProcess>

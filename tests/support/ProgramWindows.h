@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "MaskEdit.h"
-#include "NaksuriWindows.h"
 #include "TestProbe.h"
 #include "XWindow.h"
+#include "components/MaskEdit.h"
+#include "windows/NaksuriWindows.h"
 
 #include <QApplication>
 #include <QPushButton>

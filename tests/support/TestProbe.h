@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CountdownRun.h"
-#include "MediaPlayer.h"
-#include "SecondaryWindow.h"
-#include "WindowFrame.h"
+#include "components/MediaPlayer.h"
+#include "components/SecondaryWindow.h"
+#include "core/CountdownRun.h"
+#include "desktop/WindowFrame.h"
 
 #include <QString>
 

@@ -3,17 +3,17 @@
 // from the help window of the real main window: its controls, its placement
 // below the main window as the window manager frames it, its stacking and its
 // keyboard.
-#include "FileDialogDriver.h"
-#include "Fonts.h"
-#include "Maker.h"
-#include "ModalBox.h"
-#include "Pictures.h"
-#include "ProgramWindows.h"
-#include "StayOnTop.h"
-#include "TAboutBox.h"
-#include "Tohjet.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "components/Fonts.h"
+#include "desktop/StayOnTop.h"
+#include "resources/Pictures.h"
+#include "tests/support/FileDialogDriver.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
+#include "windows/Maker.h"
+#include "windows/TAboutBox.h"
+#include "windows/Tohjet.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ProgramWindows.h"
-#include "TPaaLomake.h"
-#include "WindowsLeft.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/WindowsLeft.h"
+#include "windows/TPaaLomake.h"
 
 #include <QApplication>
 #include <QDBusConnection>

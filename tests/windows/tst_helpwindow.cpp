@@ -2,19 +2,19 @@
 // The help window on a real desktop (X server and window manager), opened by
 // the real main window: its controls, its placement above the main window as
 // the window manager frames it, its stacking and activation, and its keyboard.
-#include "EditingKeys.h"
-#include "FileDialogDriver.h"
-#include "Fonts.h"
-#include "ForeignWindow.h"
-#include "Maker.h"
-#include "ModalBox.h"
-#include "Pictures.h"
-#include "ProgramWindows.h"
-#include "StayOnTop.h"
-#include "TAboutBox.h"
-#include "Tohjet.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "components/Fonts.h"
+#include "desktop/StayOnTop.h"
+#include "resources/Pictures.h"
+#include "tests/support/EditingKeys.h"
+#include "tests/support/FileDialogDriver.h"
+#include "tests/support/ForeignWindow.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
+#include "windows/Maker.h"
+#include "windows/TAboutBox.h"
+#include "windows/Tohjet.h"
 
 #include <QAccessible>
 #include <QApplication>

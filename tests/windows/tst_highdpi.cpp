@@ -9,13 +9,13 @@
 // The scale comes from NAKSURI_TEST_SCALE (Qt's scale factor, 2 unless set)
 // or, with NAKSURI_TEST_XFT_DPI, from the X resource Xft.dpi as desktops set
 // it; ctest runs this test at 200 %, at 150 % and at Xft.dpi 192.
-#include "MaskEdit.h"
-#include "ProgramWindows.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "Tohjet.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "components/MaskEdit.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
+#include "windows/TAboutBox.h"
+#include "windows/TPaaLomake.h"
+#include "windows/Tohjet.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -4,18 +4,18 @@
 // call returns promptly, and the fields and the countdown are as they were. A file whose name
 // has blanks and Finnish letters is a good one and plays. WAV files with odd formats either play
 // through the real sink at expiry or are refused when chosen, and never bring the program down.
-#include "FileDialogDriver.h"
-#include "MaskEdit.h"
-#include "MediaPlayer.h"
-#include "ModalBox.h"
-#include "ProgramWindows.h"
-#include "SinkRecorder.h"
-#include "StayOnTop.h"
-#include "TPaaLomake.h"
-#include "TestProbe.h"
-#include "TestWav.h"
-#include "Timer.h"
-#include "WindowsLeft.h"
+#include "components/MaskEdit.h"
+#include "components/MediaPlayer.h"
+#include "components/Timer.h"
+#include "desktop/StayOnTop.h"
+#include "tests/support/FileDialogDriver.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/SinkRecorder.h"
+#include "tests/support/TestProbe.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/WindowsLeft.h"
+#include "windows/TPaaLomake.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "MaskEdit.h"
-#include "ModalBox.h"
-#include "NumeroKenttaVirhe.h"
-#include "ProgramWindows.h"
-#include "StayOnTop.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "TestProbe.h"
-#include "Timer.h"
-#include "Tohjet.h"
-#include "WindowsLeft.h"
-#include "XWindow.h"
+#include "components/MaskEdit.h"
+#include "components/Timer.h"
+#include "core/NumeroKenttaVirhe.h"
+#include "desktop/StayOnTop.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/TestProbe.h"
+#include "tests/support/WindowsLeft.h"
+#include "tests/support/XWindow.h"
+#include "windows/TAboutBox.h"
+#include "windows/TPaaLomake.h"
+#include "windows/Tohjet.h"
 
 #include <QApplication>
 #include <QLabel>

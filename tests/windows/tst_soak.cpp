@@ -3,18 +3,18 @@
 // about windows opened and closed, sound files chosen good and bad. After a warm-up nothing may
 // pile up: memory, file descriptors, top-level windows, running timers, open sound devices.
 // The countdown runs on the test's own clock, so a tick costs no real second.
-#include "FileDialogDriver.h"
-#include "MaskEdit.h"
-#include "MediaPlayer.h"
-#include "ModalBox.h"
-#include "ProgramWindows.h"
-#include "TAboutBox.h"
-#include "TPaaLomake.h"
-#include "TestProbe.h"
-#include "TestWav.h"
-#include "Timer.h"
-#include "Tohjet.h"
-#include "WindowsLeft.h"
+#include "components/MaskEdit.h"
+#include "components/MediaPlayer.h"
+#include "components/Timer.h"
+#include "tests/support/FileDialogDriver.h"
+#include "tests/support/ModalBox.h"
+#include "tests/support/ProgramWindows.h"
+#include "tests/support/TestProbe.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/WindowsLeft.h"
+#include "windows/TAboutBox.h"
+#include "windows/TPaaLomake.h"
+#include "windows/Tohjet.h"
 
 #include <QApplication>
 #include <QDir>
