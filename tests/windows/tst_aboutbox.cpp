@@ -3,13 +3,13 @@
 // from the help window of the real main window: its controls, its placement
 // below the main window as the window manager frames it, its stacking and its
 // keyboard.
+#include "WindowsTest.h"
 #include "components/Fonts.h"
 #include "desktop/StayOnTop.h"
 #include "resources/Pictures.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
-#include "tests/support/WindowsLeft.h"
 #include "tests/support/XWindow.h"
 #include "windows/Maker.h"
 #include "windows/TAboutBox.h"
@@ -31,15 +31,11 @@ using namespace naksuri;
 
 using namespace XWindow;
 
-class tst_AboutBox : public QObject
+class tst_AboutBox : public WindowsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void windowDefinition();
     void controls_data();
     void controls();
@@ -68,31 +64,7 @@ private:
     void openAboutAndWait();
     void pressAbout();
     void waitForAboutPlaced();
-
-    std::unique_ptr<ProgramWindows> m_windows;
-    TPaaLomake* m_main = nullptr;
-    TAboutBox* m_about = nullptr;
-    Tohjet* m_help = nullptr;
 };
-
-void tst_AboutBox::initTestCase()
-{
-    QApplication::setApplicationName(QStringLiteral("Naksuri"));
-}
-
-void tst_AboutBox::init()
-{
-    m_windows = std::make_unique<ProgramWindows>();
-    m_main = &m_windows->main;
-    m_help = &m_windows->help;
-    m_about = &m_windows->about;
-}
-
-void tst_AboutBox::cleanup()
-{
-    m_windows.reset();
-    verifyNoWindowLeft();
-}
 
 // Shows the main window and opens the help window above it with F1.
 void tst_AboutBox::showMainAt(QPoint frameTopLeft)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "WindowsTest.h"
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
 #include "components/Timer.h"
@@ -10,7 +11,6 @@
 #include "tests/support/SinkRecorder.h"
 #include "tests/support/TestProbe.h"
 #include "tests/support/TestWav.h"
-#include "tests/support/WindowsLeft.h"
 #include "tests/support/XWindow.h"
 #include "windows/TPaaLomake.h"
 
@@ -55,15 +55,12 @@ private:
 
 } // namespace
 
-class tst_AlarmSound : public QObject
+class tst_AlarmSound : public WindowsTest
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
-    std::unique_ptr<ProgramWindows> m_windows;
-
-    TPaaLomake& main() { return m_windows->main; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // "$DIR" in a typed entry stands for the test's folder.
     QStringList typed(QStringList entries) const
@@ -146,7 +143,7 @@ class tst_AlarmSound : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setApplicationName(QStringLiteral("Naksuri"));
+        WindowsTest::initTestCase();
         QVERIFY(m_dir.isValid());
         if (!qEnvironmentVariableIsSet(noSoundServer))
             QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
@@ -160,15 +157,9 @@ private slots:
 
     void init()
     {
-        m_windows = std::make_unique<ProgramWindows>();
+        WindowsTest::init();
         m_windows->showMain();
         QTRY_VERIFY(XWindow::isAbove(main()));
-    }
-
-    void cleanup()
-    {
-        m_windows.reset();
-        verifyNoWindowLeft();
     }
 
     void dialogStartsWithPatternThenLastAcceptedName()

@@ -2,6 +2,7 @@
 // The help window on a real desktop (X server and window manager), opened by
 // the real main window: its controls, its placement above the main window as
 // the window manager frames it, its stacking and activation, and its keyboard.
+#include "WindowsTest.h"
 #include "components/Fonts.h"
 #include "desktop/StayOnTop.h"
 #include "resources/Pictures.h"
@@ -10,7 +11,6 @@
 #include "tests/support/ForeignWindow.h"
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
-#include "tests/support/WindowsLeft.h"
 #include "tests/support/XWindow.h"
 #include "windows/Maker.h"
 #include "windows/TAboutBox.h"
@@ -44,15 +44,11 @@ QString focusName(const QWidget& window)
 
 } // namespace
 
-class tst_HelpWindow : public QObject
+class tst_HelpWindow : public WindowsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void windowDefinition();
     void controls_data();
     void controls();
@@ -89,31 +85,7 @@ private:
     void openHelpAndWait();
     void activateHelp();
     void dragHelpTo(QPoint frameTopLeft);
-
-    std::unique_ptr<ProgramWindows> m_windows;
-    TPaaLomake* m_main = nullptr;
-    TAboutBox* m_about = nullptr;
-    Tohjet* m_help = nullptr;
 };
-
-void tst_HelpWindow::initTestCase()
-{
-    QApplication::setApplicationName(QStringLiteral("Naksuri"));
-}
-
-void tst_HelpWindow::init()
-{
-    m_windows = std::make_unique<ProgramWindows>();
-    m_main = &m_windows->main;
-    m_help = &m_windows->help;
-    m_about = &m_windows->about;
-}
-
-void tst_HelpWindow::cleanup()
-{
-    m_windows.reset();
-    verifyNoWindowLeft();
-}
 
 void tst_HelpWindow::showMainAt(QPoint frameTopLeft)
 {

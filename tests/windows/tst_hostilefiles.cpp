@@ -4,6 +4,7 @@
 // call returns promptly, and the fields and the countdown are as they were. A file whose name
 // has blanks and Finnish letters is a good one and plays. WAV files with odd formats either play
 // through the real sink at expiry or are refused when chosen, and never bring the program down.
+#include "WindowsTest.h"
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
 #include "components/Timer.h"
@@ -14,7 +15,6 @@
 #include "tests/support/SinkRecorder.h"
 #include "tests/support/TestProbe.h"
 #include "tests/support/TestWav.h"
-#include "tests/support/WindowsLeft.h"
 #include "windows/TPaaLomake.h"
 
 #include <QApplication>
@@ -62,15 +62,12 @@ private:
 
 } // namespace
 
-class tst_HostileFiles : public QObject
+class tst_HostileFiles : public WindowsTest
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     SinkRecorder m_recorder;
-    std::unique_ptr<ProgramWindows> m_windows;
-
-    TPaaLomake& main() { return m_windows->main; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString minutes() { return m_windows->minutes(); }
     QString seconds() { return m_windows->seconds(); }
@@ -115,7 +112,7 @@ class tst_HostileFiles : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setApplicationName(QStringLiteral("Naksuri"));
+        WindowsTest::initTestCase();
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_recorder.start(), qPrintable(m_recorder.errorText()));
 
@@ -145,14 +142,8 @@ private slots:
 
     void init()
     {
-        m_windows = std::make_unique<ProgramWindows>();
+        WindowsTest::init();
         m_windows->showMain();
-    }
-
-    void cleanup()
-    {
-        m_windows.reset();
-        verifyNoWindowLeft();
     }
 
     void badChoiceLosesNothing_data()
