@@ -137,10 +137,10 @@ void SleepInhibitor::portalResponded(uint response, const QVariantMap& /*results
 
 void SleepInhibitor::listenForResponse(const QString& path)
 {
-    // Any sender: the portal's unique name is not known before it answers,
-    // and it may only now be starting for this very call.
+    // Only the portal's answer counts, whoever owns its name when it comes:
+    // it may only now be starting for this very call.
     m_listening = path;
-    QDBusConnection::sessionBus().connect(QString(), path, RequestInterface,
+    QDBusConnection::sessionBus().connect(PortalService, path, RequestInterface,
                                           QStringLiteral("Response"), this,
                                           SLOT(portalResponded(uint, QVariantMap)));
 }
@@ -149,7 +149,7 @@ void SleepInhibitor::stopListening()
 {
     if (m_listening.isEmpty())
         return;
-    QDBusConnection::sessionBus().disconnect(QString(), m_listening, RequestInterface,
+    QDBusConnection::sessionBus().disconnect(PortalService, m_listening, RequestInterface,
                                              QStringLiteral("Response"), this,
                                              SLOT(portalResponded(uint, QVariantMap)));
     m_listening.clear();

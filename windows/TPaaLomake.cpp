@@ -294,12 +294,13 @@ void TPaaLomake::setTimerEnabled(bool enabled)
     Timer1->setEnabled(enabled);
     // A countdown runs exactly while the timer is enabled; the alarm must ring
     // even where the desktop would suspend an idle machine meanwhile.
-    if (enabled && !m_awake)
-        m_awake = std::make_unique<SleepInhibitor>(*this, windowTitle(), u"Ajastin k\u00e4y"_s);
-    if (m_awake && enabled)
+    if (enabled) {
+        if (!m_awake)
+            m_awake = std::make_unique<SleepInhibitor>(*this, windowTitle(), u"Ajastin k\u00e4y"_s);
         m_awake->hold();
-    else if (m_awake)
+    } else if (m_awake) {
         m_awake->release();
+    }
 }
 
 bool TPaaLomake::timerEnabled() const
