@@ -87,6 +87,15 @@ class tst_AlarmSound : public WindowsTest
         return seen;
     }
 
+    // Has the program reach `server` instead of the desktop's sound server until the returned
+    // guard goes.
+    [[nodiscard]] static auto reachOnly(const SoundServer& server)
+    {
+        const QByteArray desktopServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.address()));
+        return qScopeGuard([desktopServer] { qputenv("PULSE_SERVER", desktopServer); });
+    }
+
     // A one-second countdown run to its end on the test's own clock. No error box may appear.
     void expire()
     {
@@ -321,9 +330,7 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("server")));
         SoundServer server(path(QStringLiteral("server")).toStdString());
         server.start();
-        const QByteArray desktopServer = qgetenv("PULSE_SERVER");
-        const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", desktopServer); });
-        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.address()));
+        const auto restore = reachOnly(server);
         server.hold();
 
         QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
@@ -376,9 +383,7 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("hung-server")));
         SoundServer server(path(QStringLiteral("hung-server")).toStdString());
         server.start();
-        const QByteArray desktopServer = qgetenv("PULSE_SERVER");
-        const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", desktopServer); });
-        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.address()));
+        const auto restore = reachOnly(server);
 
         QVERIFY(choose({typed({"$DIR/long.wav"})}).isEmpty());
         expire();
