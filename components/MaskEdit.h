@@ -47,7 +47,8 @@ public:
     // activation arrives.
     void enter();
 
-    // The window's handlers, called directly from keyPressEvent.
+    // The window's handlers of a key going down and of a typed character (stages 1 and 3),
+    // which the window sets.
     std::function<void(int qtKey, Qt::KeyboardModifiers modifiers)> onKeyDown;
     std::function<void(char key)> onKeyPress;
 

@@ -69,29 +69,4 @@ void MediaPlayer::close()
         m_player->close();
 }
 
-bool MediaPlayer::isOpen() const
-{
-    return m_player && m_player->isOpen();
-}
-
-bool MediaPlayer::isPlaying() const
-{
-    return m_player && m_player->isPlaying();
-}
-
-qint64 MediaPlayer::position() const
-{
-    return m_player ? m_player->position() : 0;
-}
-
-qint64 MediaPlayer::length() const
-{
-    return m_player ? m_player->length() : 0;
-}
-
-QString MediaPlayer::lastError() const
-{
-    return m_player ? QString::fromStdString(m_player->lastError()) : QString();
-}
-
 } // namespace naksuri

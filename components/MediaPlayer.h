@@ -38,14 +38,8 @@ public:
     void close();
 
 private:
-    // The device's state, which only tests read (tests/support/TestProbe.h).
+    // Tests read the device's state through it (tests/support/TestProbe.h).
     friend class TestProbe;
-    bool isOpen() const;
-    bool isPlaying() const;
-    qint64 position() const; // frames
-    qint64 length() const;   // frames
-    // Why the last play broke off once started, empty when it did not.
-    QString lastError() const;
 
     void makePlayer();
 

@@ -22,11 +22,19 @@ public:
     virtual void open(const std::string& fileName) = 0;
     virtual void play() = 0;
     virtual void close() = 0;
-    virtual bool isOpen() const = 0;
-    virtual bool isPlaying() const = 0;
-    virtual std::int64_t position() const = 0;
-    virtual std::int64_t length() const = 0;
-    virtual std::string lastError() const = 0;
+
+    // Where the player stands, as SoundPlayer tells it. The window never asks:
+    // tests read it (tests/support/TestProbe.h), so it crosses into the module
+    // as one call.
+    struct Status
+    {
+        bool open = false;
+        bool playing = false;
+        std::int64_t position = 0; // frames
+        std::int64_t length = 0;   // frames
+        std::string lastError;     // why the last play broke off once started
+    };
+    virtual Status status() const = 0;
 
     // A new player from the module, loaded on the first call. Throws
     // SoundError, with the reason, when the module cannot be loaded.

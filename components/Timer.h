@@ -34,10 +34,6 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    // Emits timeout() for every period that has fallen due by the clock. The
-    // event loop calls this; tests call it after moving their clock.
-    void runDueTicks();
-
     // The period: one tick a second.
     static constexpr std::chrono::milliseconds Interval{1000};
 
@@ -47,6 +43,13 @@ signals:
     void timeout();
 
 private:
+    // Tests run the due ticks through it after moving their clock
+    // (tests/support/TestProbe.h).
+    friend class TestProbe;
+
+    // Emits timeout() for every period that has fallen due by the clock, when
+    // the wake-up comes.
+    void runDueTicks();
     void scheduleWakeUp();
     void cancelWakeUp();
 

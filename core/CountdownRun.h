@@ -33,15 +33,12 @@ public:
     void secondsKeyPress(char key);
 
     // Whether a sound was chosen and opened; the expiry plays it only then.
-    bool AaniValittu() const { return m_AaniValittu; }
     void setAaniValittu(bool chosen) { m_AaniValittu = chosen; }
 
-    std::int32_t Minuutit() const { return m_Minuutit; }
-    std::int32_t Sekunnit() const { return m_Sekunnit; }
-    const std::string& AlkuMinuutit() const { return m_AlkuMinuutit; }
-    const std::string& AlkuSekunnit() const { return m_AlkuSekunnit; }
-
 private:
+    // Tests read the state through it (tests/support/TestProbe.h).
+    friend class TestProbe;
+
     // Ends the action with an input error; its box is shown by whoever runs the
     // action, and the error's own step re-enters the given field afterwards.
     [[noreturn]] void raiseInputError(std::optional<TimeField> reenterAfterBox,

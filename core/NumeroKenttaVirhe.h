@@ -19,11 +19,8 @@ public:
     explicit NumeroKenttaVirhe(std::string message,
                                std::optional<TimeField> reenterAfterBox = std::nullopt,
                                MainWindowOperations* window = nullptr)
-        : Exception(std::move(message), reenterStep(reenterAfterBox, window)),
-          m_reenterAfterBox(reenterAfterBox)
+        : Exception(std::move(message), reenterStep(reenterAfterBox, window))
     {}
-
-    std::optional<TimeField> reenterAfterBox() const noexcept { return m_reenterAfterBox; }
 
 private:
     static std::function<void()> reenterStep(std::optional<TimeField> field,
@@ -33,8 +30,6 @@ private:
             return {};
         return [window, field = *field] { window->reenterField(field); };
     }
-
-    std::optional<TimeField> m_reenterAfterBox;
 };
 
 namespace messages {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StayOnTop.h"
 
-#include "x11/X11Window.h"
+#include "desktop/x11/X11Window.h"
 
 #include <QApplication>
 #include <QList>

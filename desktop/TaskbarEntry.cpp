@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TaskbarEntry.h"
 
-#include "x11/X11Window.h"
+#include "desktop/x11/X11Window.h"
 
 #include <QWidget>
 

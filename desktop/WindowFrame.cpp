@@ -2,7 +2,7 @@
 #include "WindowFrame.h"
 
 #include "FramePlacement.h"
-#include "x11/X11Window.h"
+#include "desktop/x11/X11Window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
@@ -62,14 +62,18 @@ void requestFramePosition(x11::WindowId window, QPoint target, QMargins frame)
 // Carries out one window's placement: follows the window manager's events
 // about the window (framed, as its frame extents appear; mapped; reparented;
 // moved or resized), looks at the window after each, and does what the
-// placement decides. A child of the window, found among them by its type.
+// placement decides. A child of the window, found among them by its type; by
+// its name and its "placing" property whoever looks at the program from
+// outside its code (tests) sees whether a place is still being asked for.
 class PlacementDriver : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
+    Q_PROPERTY(bool placing READ isPlacing)
 
 public:
     explicit PlacementDriver(QWidget& window) : QObject(&window), m_window(window)
     {
+        setObjectName(QStringLiteral("naksuri-frame-placement"));
         window.installEventFilter(this);
         qGuiApp->installNativeEventFilter(this);
     }
@@ -270,12 +274,6 @@ void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place
     if (!placement)
         placement = new PlacementDriver(window);
     placement->start(std::move(place), framedSibling);
-}
-
-bool placementPending(const QWidget& window)
-{
-    const auto* placement = placementOf(window);
-    return placement && placement->isPlacing();
 }
 
 Qt::WindowFlags toolWindowFlags()

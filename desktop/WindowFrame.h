@@ -42,10 +42,6 @@ QRect lastOuterGeometry(const QWidget& window);
 void placeByOuterFrame(QWidget& window, std::function<QPoint(QSize outer)> place,
                        const QWidget* framedSibling = nullptr);
 
-// Whether the program is still asking the window manager for the window's
-// place: a move of the window from outside before it is done would be undone.
-bool placementPending(const QWidget& window);
-
 // A small tool window's caption bar: a title and the close box only, no
 // minimise or maximise box.
 Qt::WindowFlags toolWindowFlags();

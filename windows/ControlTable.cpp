@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ControlTable.h"
 
-#include "components/ErrorBox.h"
 #include "components/Fonts.h"
 #include "components/Hint.h"
 #include "components/MaskEdit.h"
@@ -14,7 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -179,19 +177,6 @@ QWidget* makeControl(const Control& row, QWidget& window)
         setHint(*control, row.hint);
     if (row.member)
         row.member(window, control);
-    if (row.click) {
-        QObject::connect(
-            static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, &window,
-            [&window, click = row.click.member()] { runHandler([&] { (window.*click)(); }); });
-    }
-    if (row.kind == ControlKind::TimeField) {
-        // The field runs these under the error box itself.
-        auto& field = static_cast<MaskEdit&>(*control);
-        if (row.keyDown)
-            field.onKeyDown = std::bind_front(row.keyDown.member(), &window);
-        if (row.keyPress)
-            field.onKeyPress = std::bind_front(row.keyPress.member(), &window);
-    }
     return control;
 }
 

@@ -16,6 +16,8 @@ namespace naksuri {
 
 // A window's controls as data: one row per control, in creation order, read by
 // one builder (buildControls), so that a window's layout reads like its form.
+// What the controls do is no part of it: each window connects its controls'
+// events to its handlers in its own file, after building them.
 
 // What a control is, and so how it is made.
 enum class ControlKind
@@ -49,29 +51,6 @@ struct ControlFont
     static constexpr ControlFont system(int cellHeight) { return {Family::System, cellHeight}; }
 };
 
-// A window's event handler as its table names it, &Window::Handler. Held as a
-// pointer to a member of QWidget (the window's base, which the conversion
-// keeps pointing at the window's own member), so that the control calls the
-// handler on its window directly, with no function in between.
-template <typename... Args> class Handler
-{
-public:
-    using Member = void (QWidget::*)(Args...);
-
-    constexpr Handler() = default;
-    template <typename Window>
-    requires std::is_base_of_v<QWidget, Window>
-    constexpr Handler(void (Window::*handler)(Args...)) // NOLINT: the table names it bare
-        : m_member(static_cast<Member>(handler))
-    {}
-
-    constexpr explicit operator bool() const { return m_member != nullptr; }
-    constexpr Member member() const { return m_member; }
-
-private:
-    Member m_member = nullptr;
-};
-
 // One row of a window's control table.
 struct Control
 {
@@ -90,11 +69,6 @@ struct Control
     bool blackText = false; // whatever the desktop's colour scheme
     // Controls that take the keyboard focus: their place in the tab order.
     int tabOrder = -1;
-    // The window's handlers, named as &Window::Handler: a button's click, a
-    // time field's key going down and character typed.
-    Handler<> click = {};
-    Handler<int, Qt::KeyboardModifiers> keyDown = {};
-    Handler<char> keyPress = {};
 };
 
 // The geometry of a label that takes its text's size.
@@ -132,11 +106,10 @@ template <Glyph G> QPixmap wholeGlyph()
 }
 
 // Makes a window's controls from its table, in the table's order, each in its
-// member, with its name, font, hint (also its accessible name) and handlers,
-// each run under the error box (runHandler). Controls drawn on their parent (labels,
-// pictures, speed buttons) lie beneath the windowed ones (panels, fields, push
-// buttons), which stack in table order; the tab order follows the table's
-// tabOrder column.
+// member, with its name, font and hint (also its accessible name). Controls
+// drawn on their parent (labels, pictures, speed buttons) lie beneath the
+// windowed ones (panels, fields, push buttons), which stack in table order; the
+// tab order follows the table's tabOrder column.
 void buildControls(QWidget& window, std::span<const Control> table);
 
 } // namespace naksuri

@@ -5,6 +5,7 @@
 #include "components/CaretBlink.h"
 #include "components/Hint.h"
 #include "components/Timer.h"
+#include "core/ApplicationId.h"
 #include "desktop/WindowAccessibility.h"
 #include "resources/Pictures.h"
 
@@ -20,7 +21,7 @@ NaksuriProgram::NaksuriProgram(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
     QApplication::setWindowIcon(eggIcon());
     // Lets desktops match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.naksuri.Naksuri"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
 
     // Created in this order; only the main window is shown. Closing it ends the
     // program, the other two only hide when closed.

@@ -3,6 +3,7 @@
 
 #include "ControlTable.h"
 #include "Maker.h"
+#include "components/ErrorBox.h"
 #include "components/Fonts.h"
 #include "desktop/WindowFrame.h"
 #include "resources/Pictures.h"
@@ -58,8 +59,7 @@ const Control AboutBoxControls[] = {
      .member = into<&TAboutBox::OKButton>,
      .geometry = {111, 196, 75, 25},
      .text = u"OK"_s,
-     .tabOrder = 1,
-     .click = &TAboutBox::OKButtonClick},
+     .tabOrder = 1},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .member = into<&TAboutBox::Label1>,
@@ -92,6 +92,8 @@ void TAboutBox::createControls()
     if (OKButton)
         return;
     buildControls(*this, AboutBoxControls);
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { OKButtonClick(); }); });
     setDefaultButton(OKButton);
     OKButton->setFocus(Qt::OtherFocusReason);
 }

@@ -49,15 +49,13 @@ const Control MainWindowControls[] = {
      .member = into<&TPaaLomake::WavFile>,
      .geometry = {72, 0, 20, 20},
      .hint = u"Valitse \u00e4\u00e4nitiedosto"_s,
-     .picture = glyph<Glyph::Sound>,
-     .click = &TPaaLomake::WavfileClick},
+     .picture = glyph<Glyph::Sound>},
     {.kind = ControlKind::SpeedButton,
      .name = "Help",
      .member = into<&TPaaLomake::Help>,
      .geometry = {93, 0, 19, 20},
      .hint = u"Ohje"_s,
-     .picture = glyph<Glyph::Help>,
-     .click = &TPaaLomake::HelpClick},
+     .picture = glyph<Glyph::Help>},
     {.kind = ControlKind::TimeField,
      .name = "MaskEdit2",
      .member = into<&TPaaLomake::MaskEdit2>,
@@ -66,9 +64,7 @@ const Control MainWindowControls[] = {
      .hint = u"Anna sekunnit"_s,
      .font = ControlFont::system(16),
      .blackText = true,
-     .tabOrder = 1,
-     .keyDown = &TPaaLomake::MaskEdit2KeyDown,
-     .keyPress = &TPaaLomake::MaskEdit2KeyPress},
+     .tabOrder = 1},
     {.kind = ControlKind::TimeField,
      .name = "MaskEdit1",
      .member = into<&TPaaLomake::MaskEdit1>,
@@ -77,25 +73,21 @@ const Control MainWindowControls[] = {
      .hint = u"Anna minuutit"_s,
      .font = ControlFont::system(13),
      .blackText = true,
-     .tabOrder = 0,
-     .keyDown = &TPaaLomake::MaskEdit1KeyDown,
-     .keyPress = &TPaaLomake::MaskEdit1KeyPress},
+     .tabOrder = 0},
     {.kind = ControlKind::BitmapButton,
      .name = "alkaa",
      .member = into<&TPaaLomake::alkaa>,
      .geometry = {52, 0, 19, 20},
      .hint = u"K\u00e4ynnist\u00e4"_s,
      .picture = glyph<Glyph::Start>,
-     .tabOrder = 2,
-     .click = &TPaaLomake::AlkaaClick},
+     .tabOrder = 2},
     {.kind = ControlKind::BitmapButton,
      .name = "seis",
      .member = into<&TPaaLomake::seis>,
      .geometry = {53, 0, 19, 19},
      .hint = u"Pys\u00e4ytt\u00e4\u00e4"_s,
      .picture = glyph<Glyph::Stop>,
-     .tabOrder = 3,
-     .click = &TPaaLomake::SeisClick},
+     .tabOrder = 3},
 };
 
 } // namespace
@@ -121,14 +113,29 @@ TPaaLomake::~TPaaLomake() = default;
 void TPaaLomake::createControls(Timer::Clock clock)
 {
     Timer1 = new Timer(this, std::move(clock));
-    Timer1->setObjectName(u"Timer1"_s);
-    connect(Timer1, &Timer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(u"MediaPlayer1"_s);
-
-    // Every handler runs under the error box; an input error's field is
-    // entered afresh once its box is closed, a step the error carries.
     buildControls(*this, MainWindowControls);
+
+    // What each control does: its events and the handlers they run. Every
+    // handler runs under the error box (runHandler); a field runs its two key
+    // handlers so itself, between its own stages of a key
+    // (MaskEdit::keyPressEvent). An input error's field is entered afresh once
+    // its box is closed, a step the error carries.
+    connect(Timer1, &Timer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
+    connect(alkaa, &QPushButton::clicked, this, [this] { runHandler([this] { AlkaaClick(); }); });
+    connect(seis, &QPushButton::clicked, this, [this] { runHandler([this] { SeisClick(); }); });
+    connect(WavFile, &QToolButton::clicked, this,
+            [this] { runHandler([this] { WavfileClick(); }); });
+    connect(Help, &QToolButton::clicked, this, [this] { runHandler([this] { HelpClick(); }); });
+    MaskEdit1->onKeyDown = [this](int Key, Qt::KeyboardModifiers Shift) {
+        MaskEdit1KeyDown(Key, Shift);
+    };
+    MaskEdit1->onKeyPress = [this](char Key) { MaskEdit1KeyPress(Key); };
+    MaskEdit2->onKeyDown = [this](int Key, Qt::KeyboardModifiers Shift) {
+        MaskEdit2KeyDown(Key, Shift);
+    };
+    MaskEdit2->onKeyPress = [this](char Key) { MaskEdit2KeyPress(Key); };
+
     // Entered with its text selected when the window first becomes active.
     MaskEdit1->enter();
 

@@ -4,6 +4,7 @@
 #include "ControlTable.h"
 #include "Maker.h"
 #include "TAboutBox.h"
+#include "components/ErrorBox.h"
 #include "components/Fonts.h"
 #include "components/Hint.h"
 #include "components/ReadOnlyEdit.h"
@@ -101,8 +102,7 @@ const Control HelpWindowControls[] = {
      .geometry = {120, 80, 50, 23},
      .text = u"OK"_s,
      .picture = okPicture,
-     .tabOrder = 2,
-     .click = &Tohjet::BitBtn1Click},
+     .tabOrder = 2},
     {.kind = ControlKind::Label,
      .name = "Label6",
      .member = into<&Tohjet::Label6>,
@@ -121,8 +121,7 @@ const Control HelpWindowControls[] = {
      .member = into<&Tohjet::Button1>,
      .geometry = {120, 104, 49, 25},
      .text = u"Tietoja"_s,
-     .tabOrder = 3,
-     .click = &Tohjet::Button1Click},
+     .tabOrder = 3},
 };
 
 } // namespace
@@ -143,6 +142,10 @@ void Tohjet::createControls()
     if (BitBtn1)
         return;
     buildControls(*this, HelpWindowControls);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runHandler([this] { BitBtn1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button1Click(); }); });
     setDefaultButton(BitBtn1);
     for (QWidget* control : std::initializer_list<QWidget*>{MaskEdit1, MaskEdit2, Button1})
         takesEnter(control);

@@ -18,11 +18,11 @@ public:
     void open(const std::string& fileName) override { m_player.open(fileName); }
     void play() override { m_player.play(); }
     void close() override { m_player.close(); }
-    bool isOpen() const override { return m_player.isOpen(); }
-    bool isPlaying() const override { return m_player.isPlaying(); }
-    std::int64_t position() const override { return m_player.position(); }
-    std::int64_t length() const override { return m_player.length(); }
-    std::string lastError() const override { return m_player.lastError(); }
+    Status status() const override
+    {
+        return {m_player.isOpen(), m_player.isPlaying(), m_player.position(), m_player.length(),
+                m_player.lastError()};
+    }
 
 private:
     SoundPlayer m_player;

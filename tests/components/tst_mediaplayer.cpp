@@ -5,6 +5,7 @@
 // (tests/sound/tst_soundplayer.cpp).
 #include "components/EMCIDeviceError.h"
 #include "components/MediaPlayer.h"
+#include "components/SoundDevice.h"
 #include "tests/support/TestProbe.h"
 #include "tests/support/TestWav.h"
 

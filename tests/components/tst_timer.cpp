@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "components/Timer.h"
+#include "tests/support/TestProbe.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono;
+using naksuri::TestProbe;
 using naksuri::Timer;
 
 // Drives the timer from a clock the test moves by hand, so no test waits for
@@ -38,7 +40,7 @@ private slots:
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.setEnabled(true);
         m_now += milliseconds(elapsedMs);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(spy.count(), ticks);
     }
 
@@ -50,9 +52,9 @@ private slots:
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.setEnabled(true);
         m_now += milliseconds(1300);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         m_now += milliseconds(700);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(spy.count(), 2);
     }
 
@@ -64,7 +66,7 @@ private slots:
         m_now += milliseconds(600);
         timer.setEnabled(true);
         m_now += milliseconds(400);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(spy.count(), 1);
     }
 
@@ -77,10 +79,10 @@ private slots:
         timer.setEnabled(false);
         timer.setEnabled(true);
         m_now += milliseconds(400);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(spy.count(), 0);
         m_now += milliseconds(600);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(spy.count(), 1);
     }
 
@@ -94,7 +96,7 @@ private slots:
         });
         timer.setEnabled(true);
         m_now += seconds(10);
-        timer.runDueTicks();
+        TestProbe::runDueTicks(timer);
         QCOMPARE(ticks, 3);
         QVERIFY(!timer.isEnabled());
     }
@@ -110,7 +112,7 @@ private slots:
         timer.setEnabled(true);
         for (int tick = 1; tick <= 3; ++tick) {
             ahead += Timer::Interval - milliseconds(50);
-            timer.runDueTicks();
+            TestProbe::runDueTicks(timer);
             QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= tick, 5000);
         }
         timer.setEnabled(false);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FakeMainWindow.h"
+#include "tests/support/TestProbe.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,11 +19,11 @@ TEST_F(CountdownRunTest, StartNormalisesBothFieldsAndRuns)
 
     EXPECT_EQ(window.shown, running({"05", "00"}));
     EXPECT_EQ(window.periodStarts, 1);
-    EXPECT_EQ(run.Minuutit(), 5);
-    EXPECT_EQ(run.Sekunnit(), 0);
+    EXPECT_EQ(TestProbe::countdown(run).Minuutit, 5);
+    EXPECT_EQ(TestProbe::countdown(run).Sekunnit, 0);
     // Saved exactly as read, blanks included: a stop puts these back.
-    EXPECT_EQ(run.AlkuMinuutit(), "5 ");
-    EXPECT_EQ(run.AlkuSekunnit(), "  ");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuMinuutit, "5 ");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuSekunnit, "  ");
 }
 
 TEST_F(CountdownRunTest, StopPutsBackTheTextsAsReadAndReentersMinutes)
@@ -77,14 +78,14 @@ TEST_P(StartErrorTest, EndsTheStartAndKeepsWhatWasAssigned)
     CountdownRun run{window};
     window.setFields(row.typed[0], row.typed[1]);
 
-    EXPECT_EQ(boxOf([&] { run.start(); }), row.box);
+    EXPECT_EQ(boxOf(window, [&] { run.start(); }), row.box);
 
     EXPECT_EQ(window.shown, (Shown{row.shownAfter}));
     EXPECT_EQ(window.enteredAfresh, row.enteredBeforeBox);
-    EXPECT_EQ(run.Minuutit(), row.minuutit);
-    EXPECT_EQ(run.Sekunnit(), row.sekunnit);
-    EXPECT_EQ(run.AlkuMinuutit(), row.alkuMinuutit);
-    EXPECT_EQ(run.AlkuSekunnit(), row.alkuSekunnit);
+    EXPECT_EQ(TestProbe::countdown(run).Minuutit, row.minuutit);
+    EXPECT_EQ(TestProbe::countdown(run).Sekunnit, row.sekunnit);
+    EXPECT_EQ(TestProbe::countdown(run).AlkuMinuutit, row.alkuMinuutit);
+    EXPECT_EQ(TestProbe::countdown(run).AlkuSekunnit, row.alkuSekunnit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartErrorTest,
@@ -136,8 +137,8 @@ TEST_F(CountdownRunTest, StartWhileRunningRereadsTheRunningTime)
     EXPECT_EQ(window.shown, running({"02", "30"}));
     // The timer was on already: its period runs on rather than starting afresh.
     EXPECT_EQ(window.periodStarts, 1);
-    EXPECT_EQ(run.AlkuMinuutit(), "02");
-    EXPECT_EQ(run.AlkuSekunnit(), "30");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuMinuutit, "02");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuSekunnit, "30");
     run.stop();
     EXPECT_EQ(window.shown.fields, (Fields{"02", "30"}));
 }
@@ -148,7 +149,8 @@ TEST_F(CountdownRunTest, FailedStartWhileRunningCountsOnWithTheNewMinutes)
     run.tick();
     window.field(TimeField::Minutes) = "75";
 
-    EXPECT_EQ(boxOf([&] { run.start(); }), (Box{boxText::MinutesOver59, TimeField::Minutes}));
+    EXPECT_EQ(boxOf(window, [&] { run.start(); }),
+              (Box{boxText::MinutesOver59, TimeField::Minutes}));
     run.tick();
 
     EXPECT_EQ(window.shown, running({"75", "28"}));
@@ -181,8 +183,8 @@ TEST_F(CountdownRunTest, TickBelowZeroSecondsBorrowsAMinute)
     run.tick();
 
     EXPECT_EQ(window.shown, running({"00", "59"}));
-    EXPECT_EQ(run.Minuutit(), 0);
-    EXPECT_EQ(run.Sekunnit(), 59);
+    EXPECT_EQ(TestProbe::countdown(run).Minuutit, 0);
+    EXPECT_EQ(TestProbe::countdown(run).Sekunnit, 59);
 }
 
 TEST_F(CountdownRunTest, ExpiryStopsAndPlaysOnlyAChosenSound)
@@ -215,11 +217,11 @@ TEST_F(CountdownRunTest, NothingLeftToCountExpiresOnTheNextTick)
         {"a failed zero start",
          [](FakeMainWindow& window, CountdownRun& run) {
              window.setFields("00", "  ");
-             EXPECT_EQ(boxOf([&] { run.start(); }), (Box{boxText::BothZeroOnStart, {}}));
+             EXPECT_EQ(boxOf(window, [&] { run.start(); }), (Box{boxText::BothZeroOnStart, {}}));
          }},
         {"Enter with 00 minutes at a whole minute",
          [](FakeMainWindow& window, CountdownRun& run) {
-             while (run.Sekunnit() != 0)
+             while (TestProbe::countdown(run).Sekunnit != 0)
                  run.tick();
              window.field(TimeField::Minutes) = "00";
              run.minutesKeyPress(keys::Enter);
@@ -242,8 +244,8 @@ TEST_F(CountdownRunTest, NothingLeftToCountExpiresOnTheNextTick)
         EXPECT_TRUE(window.shown.start);
         EXPECT_FALSE(window.shown.stop);
         EXPECT_EQ(window.alarms, 1);
-        EXPECT_EQ(run.Minuutit(), 0);
-        EXPECT_EQ(run.Sekunnit(), 0);
+        EXPECT_EQ(TestProbe::countdown(run).Minuutit, 0);
+        EXPECT_EQ(TestProbe::countdown(run).Sekunnit, 0);
     }
 }
 

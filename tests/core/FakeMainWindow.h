@@ -121,14 +121,26 @@ private:
     static std::size_t index(TimeField which) { return static_cast<std::size_t>(which); }
 };
 
-// Runs an action and gives the box it asked for, if it raised an input error.
-// Any other exception escapes and fails the test.
-inline std::optional<Box> boxOf(const std::function<void()>& action)
+// Runs an action on the window and gives the box it asked for, if it raised an
+// input error, with the field that the error's own step enters afresh once the
+// box is closed. That step is tried and then undone, so the window stays as the
+// action left it, the box still up. Any other exception escapes and fails the
+// test.
+inline std::optional<Box> boxOf(FakeMainWindow& window, const std::function<void()>& action)
 {
     try {
         action();
     } catch (const NumeroKenttaVirhe& error) {
-        return Box{error.message(), error.reenterAfterBox()};
+        Box box{error.message(), std::nullopt};
+        if (error.afterBox()) {
+            const Shown shown = window.shown;
+            const std::optional<TimeField> entered = std::exchange(window.enteredAfresh, {});
+            error.afterBox()();
+            box.reenterAfter = window.enteredAfresh;
+            window.shown = shown;
+            window.enteredAfresh = entered;
+        }
+        return box;
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FakeMainWindow.h"
+#include "tests/support/TestProbe.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -45,10 +46,11 @@ TEST_P(RefusedKeyTest, ReentersTheFieldAndShowsTheBox)
         window.setFields("12", "34");
         window.shown.start = false;
 
-        EXPECT_EQ(boxOf([&] {
-                      field == TimeField::Minutes ? run.minutesKeyPress(GetParam().key)
-                                                  : run.secondsKeyPress(GetParam().key);
-                  }),
+        EXPECT_EQ(boxOf(window,
+                        [&] {
+                            field == TimeField::Minutes ? run.minutesKeyPress(GetParam().key)
+                                                        : run.secondsKeyPress(GetParam().key);
+                        }),
                   (Box{boxText::OnlyWholeNumbers, std::nullopt}));
 
         // Any key in a field shows the start button, refused ones included.
@@ -69,8 +71,11 @@ TEST_F(KeyPressTest, DigitsAndBackspaceOnlyShowStartDuringACountdown)
     startWith("03", "00");
     for (const char key : {'0', '5', '9', keys::Backspace}) {
         for (const TimeField field : {TimeField::Minutes, TimeField::Seconds}) {
-            SCOPED_TRACE(std::string("key ") + key);
+            SCOPED_TRACE(testing::PrintToString(field) + ", key " + key);
+            window.shown.start = false;
             press(field, key);
+            EXPECT_TRUE(window.shown.start);
+            EXPECT_EQ(window.enteredAfresh, std::nullopt);
         }
     }
     // Both buttons now stand visible, the countdown untouched.
@@ -78,7 +83,7 @@ TEST_F(KeyPressTest, DigitsAndBackspaceOnlyShowStartDuringACountdown)
     expected.start = true;
     EXPECT_EQ(window.shown, expected);
     EXPECT_EQ(window.periodStarts, 1);
-    EXPECT_EQ(run.Minuutit(), 3);
+    EXPECT_EQ(TestProbe::countdown(run).Minuutit, 3);
 }
 
 TEST_F(KeyPressTest, EnterInMinutesTakesTheCountCappedAndMovesOn)
@@ -105,9 +110,9 @@ TEST_F(KeyPressTest, EnterInMinutesTakesTheCountCappedAndMovesOn)
         run.minutesKeyPress(keys::Enter);
 
         EXPECT_EQ(window.shown, stopped({row.written, "00"}, TimeField::Seconds));
-        EXPECT_EQ(run.Minuutit(), row.minuutit);
-        EXPECT_EQ(run.Sekunnit(), 0);
-        EXPECT_EQ(run.AlkuMinuutit(), "");
+        EXPECT_EQ(TestProbe::countdown(run).Minuutit, row.minuutit);
+        EXPECT_EQ(TestProbe::countdown(run).Sekunnit, 0);
+        EXPECT_EQ(TestProbe::countdown(run).AlkuMinuutit, "");
     }
 }
 
@@ -148,12 +153,12 @@ TEST_F(KeyPressTest, EnterInSecondsWithBothLiterallyZeroSaysEi)
 {
     window.shown.focus = TimeField::Seconds;
 
-    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+    EXPECT_EQ(boxOf(window, [&] { run.secondsKeyPress(keys::Enter); }),
               (Box{boxText::BothZeroOnEnter, std::nullopt}));
 
     EXPECT_EQ(window.shown, stopped({"00", "00"}, TimeField::Seconds));
     EXPECT_EQ(window.enteredAfresh, TimeField::Seconds);
-    EXPECT_EQ(run.AlkuMinuutit(), "");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuMinuutit, "");
 }
 
 TEST_F(KeyPressTest, EnterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
@@ -161,12 +166,12 @@ TEST_F(KeyPressTest, EnterInSecondsWithOtherZeroTextsLeavesItToTheStartAction)
     window.setFields("00", "  ");
     window.shown.focus = TimeField::Seconds;
 
-    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+    EXPECT_EQ(boxOf(window, [&] { run.secondsKeyPress(keys::Enter); }),
               (Box{boxText::BothZeroOnStart, std::nullopt}));
 
     EXPECT_EQ(window.shown, stopped({"00", "00"}));
     EXPECT_EQ(window.enteredAfresh, TimeField::Minutes);
-    EXPECT_EQ(run.AlkuSekunnit(), "  ");
+    EXPECT_EQ(TestProbe::countdown(run).AlkuSekunnit, "  ");
 }
 
 TEST_F(KeyPressTest, EnterInSecondsFocusesMinutesThenStarts)
@@ -182,7 +187,7 @@ TEST_F(KeyPressTest, EnterInSecondsFocusesMinutesThenStarts)
     // Over 59 seconds: the start names the seconds field, entered after its box.
     window.setFields("03", "75");
     window.shown.focus = TimeField::Seconds;
-    EXPECT_EQ(boxOf([&] { run.secondsKeyPress(keys::Enter); }),
+    EXPECT_EQ(boxOf(window, [&] { run.secondsKeyPress(keys::Enter); }),
               (Box{boxText::SecondsOver59, TimeField::Seconds}));
 }
 

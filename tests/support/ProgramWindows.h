@@ -27,10 +27,13 @@
     } while (false)
 
 // Whether the program is still asking the window manager for a window's place:
-// a move of the window before it is done would be undone.
+// a move of the window before it is done would be undone. The placement under
+// way is a child object of the window that says so (desktop/WindowFrame.cpp).
 inline bool isBeingPlaced(const QWidget& window)
 {
-    return naksuri::TestProbe::isBeingPlaced(window);
+    const auto* placement = window.findChild<QObject*>(QStringLiteral("naksuri-frame-placement"),
+                                                       Qt::FindDirectChildrenOnly);
+    return placement && placement->property("placing").toBool();
 }
 
 // The program's three windows as start-up makes them (NaksuriWindows), with
@@ -202,7 +205,7 @@ public:
     void tick(std::chrono::milliseconds by = std::chrono::seconds(1))
     {
         m_now += by;
-        main.Timer1->runDueTicks();
+        naksuri::TestProbe::runDueTicks(*main.Timer1);
         QCoreApplication::sendPostedEvents(&main, QEvent::MetaCall);
     }
 

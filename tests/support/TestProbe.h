@@ -1,50 +1,64 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "components/MediaPlayer.h"
-#include "components/SecondaryWindow.h"
 #include "core/CountdownRun.h"
-#include "desktop/WindowFrame.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace naksuri {
 
 // The one way tests read what the program keeps to itself: the countdown's
-// state behind the main window, the sound device's state, whether a window is
-// still being placed, and the secondary windows' controls before they are
-// first shown. The product classes name it as their friend and carry no
-// getters of their own for tests. Header only: nothing of it is in the program.
+// state, the sound device's state, the secondary windows' controls before they
+// are first shown, and the one-second timer's due ticks after a test moved its
+// clock. The product classes name it as their friend and carry no getters of
+// their own for tests. Header only: nothing of it is in the program. Apart
+// from the countdown, each part is a template over the class it reads, so that
+// the core's tests include it without any toolkit.
 class TestProbe
 {
 public:
-    // The countdown behind the main window (TPaaLomake; a template so that tests
-    // below the windows need not see that class).
-    template <typename MainWindow> static const CountdownRun& countdown(const MainWindow& window)
+    // The countdown's state: the remaining counts, the field texts as the last
+    // start read them, and whether a sound was chosen.
+    struct Countdown
     {
-        return window.m_run;
-    }
-
-    struct Sound
-    {
-        bool open = false;
-        bool playing = false;
-        qint64 position = 0; // frames
-        qint64 length = 0;   // frames
-        QString lastError;   // why the last play broke off once started
+        std::int32_t Minuutit = 0;
+        std::int32_t Sekunnit = 0;
+        std::string AlkuMinuutit;
+        std::string AlkuSekunnit;
+        bool AaniValittu = false;
     };
-    static Sound sound(const MediaPlayer& player)
+    static Countdown countdown(const CountdownRun& run)
     {
-        return {player.isOpen(), player.isPlaying(), player.position(), player.length(),
-                player.lastError()};
+        return {run.m_Minuutit, run.m_Sekunnit, run.m_AlkuMinuutit, run.m_AlkuSekunnit,
+                run.m_AaniValittu};
+    }
+    // The countdown behind the main window (TPaaLomake).
+    template <typename MainWindow> static Countdown countdown(const MainWindow& window)
+    {
+        return countdown(window.m_run);
     }
 
-    // Whether the program still asks the window manager for the window's place:
-    // a move from outside before then would be undone.
-    static bool isBeingPlaced(const QWidget& window) { return placementPending(window); }
+    // The sound device behind a media player (MediaPlayer): SoundDevice::Status,
+    // all false and zero while no sound was ever opened.
+    template <typename Player> static auto sound(const Player& player)
+    {
+        using Status = std::remove_cvref_t<decltype(player.m_player->status())>;
+        return player.m_player ? player.m_player->status() : Status{};
+    }
 
-    // The program makes these when the window is first placed or shown.
-    static void createControls(SecondaryWindow& window) { window.createControls(); }
+    // The program makes a secondary window's controls when the window is first
+    // placed or shown. Called through the windows' base, SecondaryWindow (the
+    // name the window's class knows its base by), which lets the probe in.
+    template <typename Window> static void createControls(Window& window)
+    {
+        static_cast<typename Window::SecondaryWindow&>(window).createControls();
+    }
+
+    // Runs the ticks that fell due by the timer's clock, as the event loop does
+    // when the timer wakes it.
+    template <typename Timer> static void runDueTicks(Timer& timer) { timer.runDueTicks(); }
 };
 
 } // namespace naksuri

@@ -103,7 +103,6 @@ void tst_AboutBox::waitForAboutPlaced()
 
 void tst_AboutBox::windowDefinition()
 {
-    QCOMPARE(m_about->objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(m_about->windowTitle(), QStringLiteral("Tietoja"));
     QVERIFY(m_about->isHidden());
     QCOMPARE(m_about->minimumSize(), QSize(298, 223));

@@ -2,6 +2,7 @@
 #include "WindowsTest.h"
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
+#include "components/SoundDevice.h"
 #include "components/Timer.h"
 #include "desktop/StayOnTop.h"
 #include "tests/sound/SoundServer.h"
@@ -260,7 +261,7 @@ private slots:
             QCOMPARE(boxes[i].icon, QMessageBox::Critical);
             QVERIFY2(boxes[i].text.contains(boxTexts[i]), qPrintable(boxes[i].text));
         }
-        QCOMPARE(TestProbe::countdown(main()).AaniValittu(), chosen);
+        QCOMPARE(TestProbe::countdown(main()).AaniValittu, chosen);
         // After a cancel, a choice or an error box alike.
         verifyOnTopWithMinutesFocused();
 
@@ -297,7 +298,7 @@ private slots:
         }
 
         QVERIFY(choose({typed({"$DIR/tone.wav"})}).isEmpty());
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
 
         QString fieldsAtBox;
         bool buttonsBackAtBox = false;
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(buttonsBackAtBox);
         QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         // The choice stands: the next expiry tries again (and says so again).
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
         QVERIFY(TestProbe::sound(*main().MediaPlayer1).open);
     }
 
@@ -370,7 +371,7 @@ private slots:
         m_windows->tick();
         QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
         QTRY_VERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
-        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, std::string());
         QCOMPARE(boxes.count(), 1);
     }
 
@@ -410,7 +411,7 @@ private slots:
         m_windows->tick();
         QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
         QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
-        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, std::string());
         QCOMPARE(boxes.count(), 1);
     }
 
@@ -424,7 +425,7 @@ private slots:
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused.at(0).text.contains(QStringLiteral("Format not recognised")),
                  qPrintable(refused.at(0).text));
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
         QVERIFY(!TestProbe::sound(*main().MediaPlayer1).open);
         verifyOnTopWithMinutesFocused();
 
@@ -442,7 +443,7 @@ private slots:
             QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
             QVERIFY(buttonsBackAtBox);
             QVERIFY(quietFor(500));
-            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu);
         }
 
         // Choosing a good sound again brings the alarm back.

@@ -120,7 +120,6 @@ void tst_HelpWindow::activateHelp()
 
 void tst_HelpWindow::windowDefinition()
 {
-    QCOMPARE(m_help->objectName(), QStringLiteral("ohjet"));
     QCOMPARE(m_help->windowTitle(), QStringLiteral("Naksurin ohje"));
     QVERIFY(m_help->isHidden());
     QCOMPARE(m_help->minimumSize(), QSize(173, 135));

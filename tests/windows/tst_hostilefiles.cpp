@@ -7,6 +7,7 @@
 #include "WindowsTest.h"
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
+#include "components/SoundDevice.h"
 #include "components/Timer.h"
 #include "desktop/StayOnTop.h"
 #include "tests/support/FileDialogDriver.h"
@@ -196,7 +197,7 @@ private slots:
 
         // A chosen sound, a countdown that ran for a while and was stopped, then edited fields.
         QVERIFY(choose(tone).isEmpty());
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
         m_windows->start("03", "20");
         tick();
         tick();
@@ -224,14 +225,14 @@ private slots:
             QCOMPARE(texts, QStringList{});
             QVERIFY(!accepted);
             // Declined by the dialog: the old choice stands.
-            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu);
             QVERIFY(TestProbe::sound(*main().MediaPlayer1).open);
         } else {
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
             // The old sound was closed by the attempt; the choice stands, so the next expiry
             // says that no sound is open.
-            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu);
             QVERIFY(!TestProbe::sound(*main().MediaPlayer1).open);
         }
         QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
@@ -241,8 +242,8 @@ private slots:
         // down from the edited fields.
         QCOMPARE(minutes(), QStringLiteral("03"));
         QCOMPARE(seconds(), QStringLiteral("45"));
-        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit(), std::string("03"));
-        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit(), std::string("20"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit, std::string("03"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit, std::string("20"));
         QVERIFY(main().alkaa->isVisible());
         QVERIFY(main().WavFile->isVisible());
         QVERIFY(!main().seis->isVisible());
@@ -258,7 +259,7 @@ private slots:
         // And a good file can be chosen again.
         putToneBack();
         QVERIFY(choose(tone).isEmpty());
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
     }
 
     // A 4 GiB file is a valid, if long, sound: it opens at once and plays as a stream, never read
@@ -269,7 +270,7 @@ private slots:
         clock.start();
         QCOMPARE(choose(path(QStringLiteral("huge.wav"))), QStringList{});
         QVERIFY2(clock.elapsed() < hangMs, "opening must not read the whole file");
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
         QVERIFY(TestProbe::sound(*main().MediaPlayer1).length > qint64(1) << 30);
 
         m_windows->start("00", "01");
@@ -323,11 +324,11 @@ private slots:
         if (!boxText.isEmpty()) {
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts[0].contains(boxText), qPrintable(texts[0]));
-            QVERIFY(!TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(!TestProbe::countdown(main()).AaniValittu);
             return;
         }
         QCOMPARE(texts, QStringList{});
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
 
         // At expiry the sound goes through the real sink and is heard on its monitor.
         ModalBox boxes;
@@ -340,7 +341,7 @@ private slots:
                 [this] { return m_recorder.recentPeak(100) > SinkRecorder::audiblePeak; }, 3000),
             "the sound is heard");
         QTRY_VERIFY_WITH_TIMEOUT(!TestProbe::sound(*main().MediaPlayer1).playing, hangMs);
-        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, QString());
+        QCOMPARE(TestProbe::sound(*main().MediaPlayer1).lastError, std::string());
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -348,7 +349,7 @@ private slots:
     {
         const QString name = path(QStringLiteral("kansio ä ö/ääni, ö ja välit.wav"));
         QCOMPARE(choose(name), QStringList{});
-        QVERIFY(TestProbe::countdown(main()).AaniValittu());
+        QVERIFY(TestProbe::countdown(main()).AaniValittu);
         QCOMPARE(main().MediaPlayer1->fileName(), name);
 
         m_windows->start("00", "01");
@@ -358,7 +359,7 @@ private slots:
         // The sink takes the sound and the position moves on: it is really being played.
         QTRY_VERIFY(TestProbe::sound(*main().MediaPlayer1).position > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!TestProbe::sound(*main().MediaPlayer1).playing, hangMs);
-        QVERIFY(TestProbe::sound(*main().MediaPlayer1).lastError.isEmpty());
+        QVERIFY(TestProbe::sound(*main().MediaPlayer1).lastError.empty());
     }
 };
 

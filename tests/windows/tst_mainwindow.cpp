@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "WindowsTest.h"
 #include "components/MaskEdit.h"
 #include "components/Timer.h"
 #include "core/NumeroKenttaVirhe.h"
@@ -6,7 +7,6 @@
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/TestProbe.h"
-#include "tests/support/WindowsLeft.h"
 #include "tests/support/XWindow.h"
 #include "windows/TAboutBox.h"
 #include "windows/TPaaLomake.h"
@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <memory>
 
 using namespace naksuri;
 using namespace std::chrono_literals;
@@ -64,14 +63,11 @@ void typeKeys(const QString& keys)
 
 } // namespace
 
-class tst_MainWindow : public QObject
+class tst_MainWindow : public WindowsTest
 {
     Q_OBJECT
 
-    std::unique_ptr<ProgramWindows> m_windows;
-
-    TPaaLomake& main() { return m_windows->main; }
-    Tohjet& help() { return m_windows->help; }
+    Tohjet& help() { return *m_help; }
     QString minutes() { return m_windows->minutes(); }
     QString seconds() { return m_windows->seconds(); }
     QWidget* fieldByName(const QString& name)
@@ -87,19 +83,11 @@ class tst_MainWindow : public QObject
     }
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Naksuri")); }
-
     void init()
     {
-        m_windows = std::make_unique<ProgramWindows>();
+        WindowsTest::init();
         // Tests that move or compare positions start from the framed, centred window.
         m_windows->showMainFramed();
-    }
-
-    void cleanup()
-    {
-        m_windows.reset();
-        verifyNoWindowLeft();
     }
 
     void startsCentredOnTopWithMinutesSelected()
@@ -357,8 +345,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), main().MaskEdit2);
         QCOMPARE(main().MaskEdit2->selectedText(), QStringLiteral("75"));
         QCOMPARE(minutes(), QStringLiteral("05"));
-        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit(), std::string("05"));
-        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit(), std::string("75"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuMinuutit, std::string("05"));
+        QCOMPARE(TestProbe::countdown(main()).AlkuSekunnit, std::string("75"));
         QVERIFY(main().Timer1->isEnabled());
         QVERIFY(main().seis->isVisible());
 

@@ -5,6 +5,7 @@
 // The countdown runs on the test's own clock, so a tick costs no real second.
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
+#include "components/SoundDevice.h"
 #include "components/Timer.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/ModalBox.h"
@@ -255,7 +256,7 @@ private slots:
                 errors += boxes.count();
             }
             // The first choice was a good one; a refused file leaves the choice standing.
-            QVERIFY(TestProbe::countdown(main()).AaniValittu());
+            QVERIFY(TestProbe::countdown(main()).AaniValittu);
             QCOMPARE(TestProbe::sound(*main().MediaPlayer1).open, good);
             if (good && i % 20 == 0) {
                 // Now and then the sound really plays; the next choice's open ends it.
