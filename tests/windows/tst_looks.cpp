@@ -93,24 +93,25 @@ struct Reading
     }
 };
 
-// The screen as the X server shows it under a window's client area: what
-// the user sees.
-QImage screenUnder(const QWidget& window)
+// The window's pixels as the X server has them: what the user sees. (Read
+// from the window itself, not from the screen's root, which XWayland leaves
+// empty.)
+QImage shownPixels(const QWidget& window)
 {
-    const QRect client = window.geometry();
     return window.screen()
-        ->grabWindow(0, client.x(), client.y(), client.width(), client.height())
+        ->grabWindow(window.winId())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// Waits until the window's last paint has reached the screen.
-void waitUntilOnScreen(QWidget& window)
+// Waits until the window's last paint has reached the X server.
+void waitUntilShown(QWidget& window)
 {
     const auto painted = [&window] {
         return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(screenUnder(window) == painted(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shownPixels(window) == painted(), "the window never showed its paint",
+                              10000);
 }
 
 // The part of a control no other control covers (those made after it stack
@@ -342,8 +343,8 @@ void tst_Looks::cleanup()
 
 void tst_Looks::verifyReadable(const QString& name, QWidget& window, const Checked& checked)
 {
-    VERIFY_STEP(waitUntilOnScreen(window));
-    const QImage shown = screenUnder(window);
+    VERIFY_STEP(waitUntilShown(window));
+    const QImage shown = shownPixels(window);
     QStringList readings;
     QStringList faults;
     for (const auto& [control, inset] : checked.texts) {
