@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Every window readable in the look the desktop gives it: each text stands out
+// Every window readable in each look a desktop gives it: each text stands out
 // from its ground by WCAG's 4.5 : 1, each button glyph and help picture from
-// the face it is drawn on by 3 : 1, read from the screen's own pixels.
+// the face it is drawn on by 3 : 1, read from the pixels the X server shows.
 //
 // ctest runs this once per look, named by NAKSURI_TEST_LOOK:
-// - unset: whatever the desktop gives (the plain light look on the private
-//   desktop, the platform theme's on a desktop of the matrix);
+// - unset: the look of the test desktop, Qt's own light one;
 // - gtk: Qt's GTK platform theme with the GTK_THEME ctest sets beside it
 //   (Adwaita:dark, HighContrast, HighContrast:dark);
 // - dark-palette: a dark palette the test sets as the application's while the
