@@ -30,7 +30,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 using namespace naksuri;
