@@ -2,6 +2,7 @@
 #include "ControlTable.h"
 
 #include "components/Fonts.h"
+#include "components/GlyphInk.h"
 #include "components/Hint.h"
 #include "components/MaskEdit.h"
 #include "components/ReadOnlyEdit.h"
@@ -9,7 +10,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
@@ -76,7 +76,10 @@ void fitToText(const Control& row, QWidget& control)
 QLabel* makePicture(const Control& row, QWidget& parent)
 {
     auto* label = new QLabel(&parent);
-    label->setPixmap(row.picture());
+    if (row.picture.glyph)
+        showGlyph(*label, row.picture.make());
+    else
+        label->setPixmap(row.picture.make());
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(row.geometry);
     return label;
@@ -97,8 +100,11 @@ QFrame* makePanel(const Control& row, QWidget& parent)
 QAbstractButton* withPicture(QAbstractButton* button, const Control& row)
 {
     if (row.picture) {
-        const QPixmap picture = row.picture();
-        button->setIcon(picture);
+        const QPixmap picture = row.picture.make();
+        if (row.picture.glyph)
+            showGlyph(*button, picture);
+        else
+            button->setIcon(picture);
         button->setIconSize(picture.size());
     }
     button->setGeometry(row.geometry);
@@ -152,14 +158,6 @@ QFont fontOf(const ControlFont& font)
                                                       : arialFont(font.pixels, true);
 }
 
-void setBlackText(QWidget& widget)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    widget.setPalette(palette);
-}
-
 // Makes one row's control, with everything but its place in the stacking and
 // the tab order.
 QWidget* makeControl(const Control& row, QWidget& window)
@@ -171,8 +169,6 @@ QWidget* makeControl(const Control& row, QWidget& window)
     if (row.font.family != ControlFont::Family::Parent)
         control->setFont(fontOf(row.font));
     fitToText(row, *control);
-    if (row.blackText)
-        setBlackText(*control);
     if (!row.hint.isEmpty())
         setHint(*control, row.hint);
     if (row.member)

@@ -51,6 +51,20 @@ struct ControlFont
     static constexpr ControlFont system(int cellHeight) { return {Family::System, cellHeight}; }
 };
 
+// A control's picture: made when the control is, at its natural size.
+struct ControlPicture
+{
+    QPixmap (*make)() = nullptr;
+    // A button glyph, drawn for a light face: on a dark one its black ink is
+    // drawn in the text colour (showGlyph), whenever the palette changes.
+    bool glyph = false;
+
+    constexpr ControlPicture() = default;
+    // NOLINTNEXTLINE: the table names a plain picture bare
+    constexpr ControlPicture(QPixmap (*make)(), bool glyph = false) : make(make), glyph(glyph) {}
+    constexpr explicit operator bool() const { return make != nullptr; }
+};
+
 // One row of a window's control table.
 struct Control
 {
@@ -64,9 +78,8 @@ struct Control
     QRect geometry = {};
     QString text = {};
     QString hint = {};
-    QPixmap (*picture)() = nullptr;
+    ControlPicture picture = {};
     ControlFont font = {};
-    bool blackText = false; // whatever the desktop's colour scheme
     // Controls that take the keyboard focus: their place in the tab order.
     int tabOrder = -1;
 };
@@ -96,14 +109,8 @@ template <auto Member> void into(QWidget& window, QWidget* made)
 
 // The table's pictures: a button glyph's normal half, or the whole bitmap with
 // its greyed twin.
-template <Glyph G> QPixmap glyph()
-{
-    return glyphNormal(G);
-}
-template <Glyph G> QPixmap wholeGlyph()
-{
-    return glyphBitmap(G);
-}
+template <Glyph G> inline constexpr ControlPicture glyph{[] { return glyphNormal(G); }, true};
+template <Glyph G> inline constexpr ControlPicture wholeGlyph{[] { return glyphBitmap(G); }, true};
 
 // Makes a window's controls from its table, in the table's order, each in its
 // member, with its name, font and hint (also its accessible name). Controls

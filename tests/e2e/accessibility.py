@@ -157,8 +157,12 @@ def run(program):
         app_process = subprocess.Popen([program], env=env)
 
         def find_app():
+            # With Qt's GTK platform theme, GTK's accessibility bridge registers
+            # a second application for the process, without windows: the
+            # program's own is the one with windows.
             for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == app_process.pid:
+                if (app is not None and app.get_process_id() == app_process.pid
+                        and app.childCount > 0):
                     return app
             return None
 

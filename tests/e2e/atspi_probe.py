@@ -51,6 +51,13 @@ def app_named(predicate):
     return None
 
 
+def program_app(pid):
+    """The program's own accessible application. Qt's GTK platform theme loads
+    GTK, whose accessibility bridge registers a second application for the same
+    process, named like it but without a window: the one with windows is Qt's."""
+    return app_named(lambda app: app.get_process_id() == pid and app.childCount > 0)
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -61,7 +68,7 @@ def text_of(node):
 
 
 def fields(pid):
-    app = app_named(lambda app: app.get_process_id() == pid)
+    app = program_app(pid)
     if app is None:
         return None
     main = [window for window in app if window is not None and window.name == "Naksuri"]

@@ -253,7 +253,9 @@ void tst_HelpWindow::pictures()
         QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
         QCOMPARE(image->width(), 17);
     }
-    QCOMPARE(m_help->Label4->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // The colon is in the window's text colour, as every other text.
+    QCOMPARE(m_help->Label4->palette().color(QPalette::WindowText),
+             m_help->palette().color(QPalette::WindowText));
 }
 
 void tst_HelpWindow::buttons()
