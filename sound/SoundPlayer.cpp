@@ -29,11 +29,13 @@ namespace naksuri {
 //
 // A server that hangs while the sound plays never says so (HangWatch); after
 // the answer timeout without an answer the player lets go of the stream and
-// the whole connection, so that a server that runs again throws the sound
-// away instead of playing it late. A play that comes meanwhile counts as the
-// sound that plays only once the server answers; otherwise it is a new alarm,
-// played from the start on a new connection, or the error box at the answer
-// timeout.
+// the whole connection, so that a server that runs again does not play on
+// where it stopped. (What it already held is out of reach: no request gets
+// to a stopped server, and libpulse takes no written sound back; PulseAudio
+// may render it as it resumes, before it sees the connection closed.) A play
+// that comes meanwhile counts as the sound that plays only once the server
+// answers; otherwise it is a new alarm, played from the start on a new
+// connection, or the error box at the answer timeout.
 struct SoundPlayer::Impl final : ReadyStream::Listener
 {
     std::unique_ptr<SoundFile> file;
@@ -74,7 +76,8 @@ struct SoundPlayer::Impl final : ReadyStream::Listener
     void waitForTheServer();
     void serverDoesNotAnswer();
     void giveUp(const std::string& reason);
-    void breakOff(const std::string& reason);
+    // The sound broke off once it played (lost, or the server hung).
+    void breakOff(PlayEvent event, const std::string& reason);
     void serverHung();
     // Makes the stream for the next alarm again, connecting first if need be.
     void keepReady();
@@ -229,8 +232,8 @@ void SoundPlayer::Impl::serverDoesNotAnswer()
     server->cancel(deadline);
     dropStream();
     // The whole connection goes, also one that libpulse still takes for up:
-    // the server that runs again finds it closed and throws away what it
-    // held, so nothing of this play sounds late. A new one is on its way at
+    // the server that runs again finds it closed and ends the stream, so
+    // that it does not play this alarm late. A new one is on its way at
     // once, and comes up when the server runs again.
     server->drop();
     if (onCannotStart)
@@ -262,13 +265,13 @@ void SoundPlayer::Impl::streamEnded()
 
 void SoundPlayer::Impl::streamEndFailed(const std::string& serverError)
 {
-    breakOff("äänipalvelin ei soittanut loppuun (" + serverError + ").");
+    breakOff(PlayEvent::StreamLost, "äänipalvelin ei soittanut loppuun (" + serverError + ").");
 }
 
-void SoundPlayer::Impl::breakOff(const std::string& reason)
+void SoundPlayer::Impl::breakOff(PlayEvent event, const std::string& reason)
 {
     const bool alarmDue = phase == PlayPhase::PlayingAlarmDue;
-    enter(PlayEvent::StreamLost);
+    enter(event);
     // The next alarm is heard whole, not the rest of one cut off.
     position = 0;
     dropStream();
@@ -290,13 +293,13 @@ void SoundPlayer::Impl::serverHung()
     // again, not play the rest late (see serverDoesNotAnswer).
     dropStream();
     server->drop();
-    breakOff(serverNotAnswering);
+    breakOff(PlayEvent::Hung, serverNotAnswering);
 }
 
 void SoundPlayer::Impl::streamLost(const std::string& serverError, bool connectionUp)
 {
     if (phase == PlayPhase::Playing || phase == PlayPhase::PlayingAlarmDue) {
-        breakOff("äänipalvelin lakkasi vastaamasta (" + serverError + ").");
+        breakOff(PlayEvent::StreamLost, "äänipalvelin lakkasi vastaamasta (" + serverError + ").");
         return;
     }
     if (phase == PlayPhase::Starting) {
