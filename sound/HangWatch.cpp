@@ -27,7 +27,9 @@ HangWatch::~HangWatch()
 void HangWatch::start()
 {
     stop();
-    ask(); // the first answer also gives the played position its clock
+    // The first question a second from now. (Asked at once, just after the
+    // stream asked for its bigger buffer, PipeWire's next alarms came half a
+    // second late; why is not found.)
     m_timer = m_server.after(checkInterval, [this] { check(); });
 }
 

@@ -33,7 +33,7 @@ public:
     HangWatch(const HangWatch&) = delete;
     HangWatch& operator=(const HangWatch&) = delete;
 
-    void start(); // the sound plays: asks at once, then keeps checking
+    void start(); // the sound plays: asks every second from now on
     void stop();
     void mark();     // a play came
     void answered(); // the server answered the question on its way

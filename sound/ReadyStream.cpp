@@ -92,8 +92,9 @@ std::unique_ptr<ReadyStream> ReadyStream::make(ServerConnection& server, pa_cont
                           .minreq = unset,
                           .fragsize = unset};
     // No automatic timing updates: they would wake the sound thread every
-    // second or so while the stream only waits. The hang watch asks for the
-    // timing while the sound plays, and libpulse interpolates between.
+    // second or so while the stream only waits. The timing is asked for as
+    // the sound starts and then by the hang watch while it plays, and
+    // libpulse interpolates between.
     const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                          PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(made->m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
@@ -143,6 +144,9 @@ void ReadyStream::start()
 {
     m_uncorked = true;
     m_uncork = pa_stream_cork(m_stream, 0, uncorkDone, this);
+    // The played position's clock: libpulse interpolates from the server's
+    // answer on.
+    askTiming();
     drainAtTheEnd(); // a sound shorter than the prefill is all there already
 }
 
