@@ -2,6 +2,7 @@
 #include "ServerConnection.h"
 
 #include "SoundError.h"
+#include "core/ApplicationId.h"
 
 #include <memory>
 #include <pulse/error.h>
@@ -15,9 +16,8 @@ namespace naksuri {
 namespace {
 
 // How the program names itself to the server: mixers list the alarm under this
-// name and icon; the id matches the desktop entry.
+// name and icon; the id (applicationId) matches the desktop entry.
 constexpr char applicationName[] = "Naksuri";
-constexpr char applicationId[] = "io.github.naksuri.Naksuri";
 constexpr char applicationIcon[] = "naksuri";
 
 using Callback = std::function<void()>;
@@ -26,12 +26,16 @@ using Callback = std::function<void()>;
 
 ServerConnection::ServerConnection() : m_loop(pa_threaded_mainloop_new())
 {
+    // Named before it starts, so that the thread names itself as it begins;
+    // named once running, libpulse renames the thread that asks instead, and
+    // the whole program would go by the sound thread's name.
+    if (m_loop)
+        pa_threaded_mainloop_set_name(m_loop, "naksuri-sound");
     if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0) {
         if (m_loop)
             pa_threaded_mainloop_free(m_loop);
         throw SoundError(cannotPlay("äänipalvelimen yhteyttä ei voi luoda."));
     }
-    pa_threaded_mainloop_set_name(m_loop, "naksuri-sound");
 }
 
 ServerConnection::~ServerConnection()

@@ -67,6 +67,8 @@ public:
     // running now (if any) has returned.
     void soon(std::function<void()> callback);
     pa_mainloop_api* api() const;
+    // Whether the caller runs on the server's thread (in one of its callbacks).
+    bool onItsThread() const { return pa_threaded_mainloop_in_thread(m_loop) != 0; }
 
     // The text of the server's last error, for the user.
     const char* errorText() const;

@@ -41,6 +41,9 @@ class SinkRecorder:
 
     def __init__(self, server=None):
         self.onsets = []
+        # Samples so far within 10 ms of a loud one: how long sound was heard,
+        # the zero crossings of a tone included.
+        self.sound_samples = 0
         options = ["--latency-msec=2"] + ([f"--server={server}"] if server else [])
         self.process = record_monitor(self.RATE, *options)
         self.thread = threading.Thread(target=self._read, daemon=True)
@@ -64,6 +67,8 @@ class SinkRecorder:
                     quiet = 0
                 else:
                     quiet += 1
+                if quiet < self.RATE // 100:
+                    self.sound_samples += 1
 
     def stop(self):
         end_process(self.process)

@@ -7,8 +7,11 @@
 #include "TestSounds.h"
 #include "sound/SoundPlayer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -41,7 +44,35 @@ protected:
     SoundPlayer player; // goes before the server
 };
 
+// A thread's name as ps and top show it; the process's is its main thread's.
+std::string threadName(const std::filesystem::path& task)
+{
+    std::ifstream in(task / "comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
 } // namespace
+
+// The sound thread goes by a name of its own, and the program keeps its name:
+// ps, pgrep -x and killall still find it once a sound was chosen.
+TEST_F(Playing, SoundThreadHasItsOwnNameAndTheProgramKeepsItsName)
+{
+    // The kernel keeps 15 bytes of a name.
+    const std::string programName = std::string(program_invocation_short_name).substr(0, 15);
+    write(dir.file("tone.wav"), {});
+    player.open(dir.file("tone.wav")); // starts the sound thread
+    playsToTheEnd();
+
+    EXPECT_EQ(threadName("/proc/self"), programName);
+    int soundThreads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() != std::to_string(::getpid()))
+            soundThreads += threadName(task.path()) == "naksuri-sound";
+    }
+    EXPECT_EQ(soundThreads, 1) << "no thread beside the main one is the sound thread";
+}
 
 // Waiting for the alarm the stream asks for a short buffer, so that the
 // server's output runs with a short latency and the alarm is heard at once,

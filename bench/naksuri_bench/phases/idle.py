@@ -19,6 +19,8 @@ def run(bench):
     states = [
         ("stopped", "naksuri", duration), ("stopped", "bare", duration),
         ("stopped_unfocused", "naksuri", duration // 2), ("stopped_unfocused", "bare", duration // 2),
+        # a sound chosen: its stream waits at the sound server, and costs nothing while it waits
+        ("stopped_sound", "naksuri", duration),
         ("running", "naksuri", duration), ("running", "bare", duration),
         ("running", "bare_steady_caret", duration // 2),
     ]
@@ -34,6 +36,9 @@ def run(bench):
             if name == "naksuri" and state == "running":
                 program.type_time(30, 0)
             else:
+                program.activate()
+            if state == "stopped_sound":
+                program.choose_sound(bench.tone)
                 program.activate()
             if state.endswith("unfocused"):
                 holder = Program(bench.bare, "Bare")
@@ -85,6 +90,13 @@ def report(results, table):
                       "<= bare", n["main_wakeups_per_s"] <= b["main_wakeups_per_s"] + 0.1)
             table.row(f"{label}: wake-ups/s, all threads",
                       f"{n['wakeups_per_s']:.2f} (bare {b['wakeups_per_s']:.2f})")
+        if "naksuri_stopped_sound" in i:
+            n = i["naksuri_stopped_sound"]
+            table.row("stopped, a sound chosen: CPU per minute", f"{n['cpu_s_per_min']:.4f} s",
+                      "stopped_cpu_s_per_min", n["cpu_s_per_min"])
+            table.row("stopped, a sound chosen: wake-ups/s, all threads",
+                      f"{n['wakeups_per_s']:.2f} (main {n['main_wakeups_per_s']:.2f})",
+                      "0", n["wakeups_per_s"] < 0.1)
         steady = i["bare_steady_caret_running"]
         table.row("running: bare with a steady caret (toolkit floor)",
                   f"{steady['main_wakeups_per_s']:.2f} wake-ups/s main, {steady['cpu_s_per_30s']:.4f} s CPU/30 s")

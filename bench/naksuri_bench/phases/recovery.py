@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Alarm latency after the sound server restarted or hung, on a server of the
 phase's own: the next alarm must be as quick as any other. Also whether the
-rest of an alarm cut off by a hung server is played late once it runs again."""
+rest of an alarm cut off by a hung server is played late once it runs again,
+and how much of it."""
 import os
 import time
 
@@ -13,6 +14,11 @@ from ..soundserver import SoundServer
 
 NAME = "recovery"
 TARGETS = {"recovered_alarm_latency_ms": (15.0, "<= 15 ms")}
+
+# Loud sound heard after a hung server runs again, in seconds, that counts as
+# the rest of the alarm played late rather than the last milliseconds on their
+# way to the recorder when the server was held.
+STALE_S = 0.05
 
 # Time given to the program after the server is back, before the countdown
 # (of two seconds more) that ends in the measured alarm.
@@ -78,7 +84,7 @@ def run(bench):
     os.makedirs(folder)
     server = SoundServer(folder, kind)
     desktop_server = os.environ.get("PULSE_SERVER")
-    restarted, hung, stale, boxes = [], [], 0, 0
+    restarted, hung, stale, boxes = [], [], [], 0
     rig = None
     try:
         server.start()
@@ -120,16 +126,14 @@ def run(bench):
             time.sleep(0.5)
             server.hold()
             time.sleep(5)
-            resumed = time.clock_gettime_ns(time.CLOCK_BOOTTIME)
+            heard_before = rig.recorder.sound_samples
             server.resume()
-            # The recorder that was held with the server may have had no
-            # silence to tell an onset by: a new one listens as well.
-            held = rig.recorder
-            rig.recorder = SinkRecorder(server.address)
-            time.sleep(3)
-            stale += bool([t for t in held.onsets if t >= resumed] or rig.recorder.onsets)
-            held.stop()
-            time.sleep(5)  # whatever was left has ended
+            # The recorder was held with the server: what the server plays
+            # once it runs again reaches it, at once (a null sink renders the
+            # time it missed in one go) or in time.
+            time.sleep(4)
+            stale.append((rig.recorder.sound_samples - heard_before) / SinkRecorder.RATE)
+            time.sleep(4)  # whatever was left has ended
     finally:
         if rig:
             rig.stop()
@@ -148,8 +152,9 @@ def run(bench):
         "after_hang_max_ms": max(hung),
         "boxes_while_hung": boxes,
         "hung_alarms": rounds,
-        "stale_rest_heard": stale,
-        "stale_tries": max(1, rounds // 2),
+        "stale_rest_s": stale,
+        "stale_rest_heard": sum(1 for s in stale if s >= STALE_S),
+        "stale_tries": len(stale),
     }
 
 
@@ -166,6 +171,9 @@ def report(results, table):
         table.row(f"alarm due while the server hangs: error box ({server})",
                   f"{r['boxes_while_hung']} of {r['hung_alarms']}", "all",
                   r["boxes_while_hung"] == r["hung_alarms"])
-        table.row(f"rest of a hung alarm played late ({server})",
-                  f"{r['stale_rest_heard']} of {r['stale_tries']}", "none", r["stale_rest_heard"] == 0)
+        if "stale_rest_s" in r:
+            seconds = ", ".join(f"{s:.2f}" for s in r["stale_rest_s"])
+            table.row(f"rest of a hung alarm played late ({server})",
+                      f"{r['stale_rest_heard']} of {r['stale_tries']} ({seconds} s of it)", "none",
+                      r["stale_rest_heard"] == 0)
     table.failed(NAME, "alarm latency after a server restart or hang", "recovered_alarm_latency_ms")
