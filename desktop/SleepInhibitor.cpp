@@ -220,9 +220,9 @@ void SleepInhibitor::letGo()
         call << m_cookie;
         break;
     case Keeper::PolicyAgent:
-        call = QDBusMessage::createMethodCall(PolicyAgentService, PolicyAgentPath,
-                                              PolicyAgentService,
-                                              QStringLiteral("ReleaseInhibition"));
+        call =
+            QDBusMessage::createMethodCall(PolicyAgentService, PolicyAgentPath, PolicyAgentService,
+                                           QStringLiteral("ReleaseInhibition"));
         call << m_cookie;
         break;
     case Keeper::Portal:
