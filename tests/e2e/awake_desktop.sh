@@ -8,8 +8,9 @@
 #   GNOME, Plasma  one hold while counting, naming the program, holding back
 #                  suspend only (idle, and with it the screen lock, and the
 #                  screen settings stay free; the X screen saver's timeout is
-#                  untouched), let go at Esc, the stop button, 00:00, closing
-#                  the window and kill -9; quick starts and stops leave none.
+#                  untouched; on GNOME the session still goes idle), let go
+#                  at Esc, the stop button, 00:00, closing the window and
+#                  kill -9; quick starts and stops leave none.
 #   Xfce           its power manager holds nothing for a countdown: whatever
 #                  it holds also keeps the screen from blanking and locking.
 #   awake_desktop.sh PROGRAM
@@ -35,8 +36,10 @@ fi
 work=$(mktemp -d /tmp/naksuri-awake-desktop.XXXXXX)
 pid=
 monitor_pid=
+idle_delay_set=
 cleanup() {
     [[ -z $pid ]] || kill -9 "$pid" 2>/dev/null || true
+    [[ -z $idle_delay_set ]] || gsettings reset org.gnome.desktop.session idle-delay || true
     [[ -z $monitor_pid ]] || kill "$monitor_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -169,6 +172,21 @@ close_program
 start_program
 start_countdown 30
 await "$(held)" "counting before kill -9"
+if [[ $desktop == gnome ]]; then
+    # Meanwhile the session still goes idle, which is when GNOME Shell
+    # blanks and locks the screen: with the idle delay cut to 2 s, the
+    # session manager's presence turns idle (3). Last, as the shell may then
+    # lock the screen.
+    gsettings set org.gnome.desktop.session idle-delay 2
+    idle_delay_set=1
+    presence() {
+        dbus-send --session --print-reply --dest=org.gnome.SessionManager /org/gnome/SessionManager/Presence \
+            org.freedesktop.DBus.Properties.Get string:org.gnome.SessionManager.Presence string:status |
+            awk '/uint32/ {print $3}'
+    }
+    idle() { [[ $(presence) == 3 ]]; }
+    wait_until 100 idle || fail "the session did not go idle while counting: presence $(presence), $(holds)"
+fi
 kill_program
 await "$none" "after kill -9"
 
