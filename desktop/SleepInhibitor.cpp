@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace naksuri {
@@ -28,6 +29,10 @@ const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 constexpr uint PortalSuspend = 4;
+// A request the portal cannot close yet is closed again this much later, for
+// up to a second.
+constexpr int CloseRetryMs = 50;
+constexpr int CloseTries = 20;
 
 } // namespace
 
@@ -217,22 +222,48 @@ void SleepInhibitor::letGo()
     case Keeper::SessionManager:
         call = QDBusMessage::createMethodCall(SessionManagerService, SessionManagerPath,
                                               SessionManagerService, QStringLiteral("Uninhibit"));
-        call << m_cookie;
         break;
     case Keeper::PolicyAgent:
         call =
             QDBusMessage::createMethodCall(PolicyAgentService, PolicyAgentPath, PolicyAgentService,
                                            QStringLiteral("ReleaseInhibition"));
-        call << m_cookie;
         break;
     case Keeper::Portal:
-        call = QDBusMessage::createMethodCall(PortalService, m_requestPath, RequestInterface,
-                                              QStringLiteral("Close"));
-        m_requestPath.clear();
-        break;
+        m_closeTries = 0;
+        closePortalRequest();
+        return;
     }
+    call << m_cookie;
     QDBusConnection::sessionBus().send(call);
     m_state = State::Idle;
+}
+
+void SleepInhibitor::closePortalRequest()
+{
+    m_state = State::ClosingPortalRequest;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalService, m_requestPath, RequestInterface, QStringLiteral("Close"));
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &SleepInhibitor::portalClosed);
+}
+
+void SleepInhibitor::portalClosed(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<> reply = *call;
+    // KDE's backend answers before it has made its own request, and until
+    // then the portal refuses to close ours as an unknown object, while the
+    // hold stays: closed again a little later, it goes.
+    if (reply.isError() && reply.error().type() == QDBusError::UnknownObject &&
+        ++m_closeTries < CloseTries) {
+        QTimer::singleShot(CloseRetryMs, this, &SleepInhibitor::closePortalRequest);
+        return;
+    }
+    m_requestPath.clear();
+    m_state = State::Idle;
+    if (m_wanted)
+        ask(Keeper::SessionManager);
 }
 
 quint32 SleepInhibitor::windowId() const

@@ -27,7 +27,8 @@ namespace naksuri {
 // Every hold is tied to the program's bus connection, so the desktop lets go
 // by itself when the program dies. Every call is asynchronous, and nothing
 // touches D-Bus before the first hold(). At most one hold exists at any time:
-// a release while an answer is still awaited lets go as soon as it comes.
+// a release while an answer is still awaited lets go as soon as it comes, and
+// a hold while a portal request is still being closed is asked for once it is.
 class SleepInhibitor : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ private:
         Asking,
         AwaitingPortalResponse,
         Held,
+        ClosingPortalRequest,
     };
 
     void ask(Keeper keeper);
@@ -64,6 +66,8 @@ private:
     void listenForResponse(const QString& path);
     void stopListening();
     void letGo();
+    void closePortalRequest();
+    void portalClosed(QDBusPendingCallWatcher* call);
     quint32 windowId() const;
     static bool absent(const QDBusError& error);
 
@@ -82,6 +86,7 @@ private:
     QString m_requestPath;
     QString m_listening;
     uint m_tokens = 0;
+    int m_closeTries = 0;
 };
 
 } // namespace naksuri

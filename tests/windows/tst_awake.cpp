@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -13,6 +14,7 @@
 #include <QDBusVirtualObject>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,9 @@ public:
     // without GNOME's session manager).
     bool answerAtOnce = true;
     uint response = 0;
+    // How many closes of a portal request are refused as an unknown object
+    // first, as KDE's backend has them refused before its own request exists.
+    int refuseCloses = 0;
 
     QList<Call> calls(const QString& member = QString()) const
     {
@@ -164,7 +169,7 @@ public:
                                                      u"Application ID not specified"_s));
         } else {
             const uint cookie = uint(1000 + index);
-            m_held.insert(call.service + QString::number(cookie));
+            hold(call.service + QString::number(cookie));
             m_bus.send(call.message.createReply(QVariant::fromValue(cookie)));
         }
     }
@@ -172,7 +177,7 @@ public:
     {
         const QString path = requestPath(holdCalls().at(index));
         if (response == 0)
-            m_held.insert(path);
+            hold(path);
         emitResponse(m_bus, path, response);
     }
     static void emitResponse(QDBusConnection bus, const QString& path, uint response)
@@ -198,8 +203,10 @@ public:
                QLatin1Char('/') + token;
     }
 
-    // The holds taken and not let go, over all services.
+    // The holds taken and not let go, over all services, and the most there
+    // ever were at once.
     qsizetype held() const { return m_held.size(); }
+    qsizetype mostHeld() const { return m_mostHeld; }
 
     QString introspect(const QString&) const override { return QString(); }
 
@@ -217,6 +224,11 @@ public:
                 answer(holdCalls().size() - 1);
             return true;
         }
+        if (member == u"Close"_s && refuseCloses > 0) {
+            --refuseCloses;
+            m_bus.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+            return true;
+        }
         if (member == u"Close"_s)
             m_held.remove(message.path());
         else if (member == u"Uninhibit"_s || member == u"ReleaseInhibition"_s)
@@ -226,9 +238,16 @@ public:
     }
 
 private:
+    void hold(const QString& handle)
+    {
+        m_held.insert(handle);
+        m_mostHeld = std::max(m_mostHeld, m_held.size());
+    }
+
     QDBusConnection m_bus;
     QList<Call> m_calls;
     QSet<QString> m_held;
+    qsizetype m_mostHeld = 0;
 };
 
 const QStringList Gnome{SessionManagerService, PortalService};
@@ -452,6 +471,26 @@ private slots:
         main().seis->click();
         // Closed only if the portal's own hold was taken.
         QTRY_COMPARE(m_services->held(), 0);
+    }
+
+    // KDE's portal backend answers before its own request exists, and a
+    // close that comes meanwhile is refused while the hold stays: it is
+    // closed again until it goes, and a start meanwhile waits for that, so
+    // there are never two.
+    void closesAgainWhatThePortalCouldNotCloseYet()
+    {
+        startServices(Sandbox);
+        m_services->refuseCloses = 2;
+        m_windows->start("00", "30");
+        QTRY_COMPARE(m_services->held(), 1);
+        main().seis->click();
+        m_windows->start("00", "30");
+        QTRY_COMPARE(m_services->holdCalls().size(), 2);
+        QCOMPARE(m_services->count(QStringLiteral("Close")), 3);
+        QTRY_COMPARE(m_services->held(), 1);
+        main().seis->click();
+        QTRY_COMPARE(m_services->held(), 0);
+        QCOMPARE(m_services->mostHeld(), 1);
     }
 
     // A portal that never answers holds nothing up: the countdown, the keys
