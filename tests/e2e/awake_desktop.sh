@@ -11,6 +11,7 @@
 #                  untouched; on GNOME the session still goes idle), let go
 #                  at Esc, the stop button, 00:00, closing the window and
 #                  kill -9; quick starts and stops leave none.
+#                  In a sandbox on Plasma the same through the portal.
 #   Xfce           its power manager holds nothing for a countdown: whatever
 #                  it holds also keeps the screen from blanking and locking.
 #   awake_desktop.sh PROGRAM
@@ -65,8 +66,10 @@ await() {
 }
 screen_saver_timeout() { xset q | awk '/timeout:/ {print $2; exit}'; }
 
+# A program in a sandbox runs with sandboxed=(env ...).
+sandboxed=()
 start_program() {
-    XDG_CONFIG_HOME=$work/config "$program" &
+    XDG_CONFIG_HOME=$work/config "${sandboxed[@]}" "$program" &
     pid=$!
     window=$(wait_window "$pid" Naksuri) || fail "no window titled Naksuri appeared"
     xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -193,4 +196,33 @@ await "$none" "after kill -9"
 (($(asked 'interface=org.freedesktop.portal.Inhibit') == 0)) || fail "the portal was asked: $(cat "$monitor")"
 (($(asked 'interface=org.freedesktop.PowerManagement.Inhibit') == 0)) ||
     fail "the freedesktop power manager was asked: $(cat "$monitor")"
+
+if [[ $desktop == plasma ]]; then
+    # In a sandbox the program sees only the portal, here through the bus
+    # filter sandboxes use, and holds through KDE's portal backend: released
+    # at the stop button and kill -9, and nothing left by quick starts and
+    # stops (the backend's answer before its own request exists, which makes
+    # a close right after it fail now and then, is shown in tst_awake). The
+    # backend lists the hold without the program's name.
+    xdg-dbus-proxy "$DBUS_SESSION_BUS_ADDRESS" "$work/sandbox-bus" --filter \
+        --talk=org.freedesktop.portal.Desktop >"$work/proxy.log" 2>&1 &
+    proxy_pid=$!
+    wait_until 50 test -S "$work/sandbox-bus" || fail "xdg-dbus-proxy did not start: $(cat "$work/proxy.log")"
+    sandboxed=(env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/sandbox-bus")
+    sandbox_held="suspend=1 screen=0 holds=/Ajastin käy"
+    start_program
+    start_countdown 30
+    await "$sandbox_held" "counting in a sandbox"
+    xdotool mousemove --window "$window" 62 9 click 1
+    await "$none" "after the stop button in a sandbox"
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" 38 10 click 1
+        xdotool key --delay 0 Return Tab Escape Return Return Tab Escape Return Return Tab Escape
+    done
+    await "$none" "after quick starts and stops in a sandbox"
+    xdotool key Return Return
+    await "$sandbox_held" "counting in a sandbox after quick starts and stops"
+    kill_program
+    await "$none" "after kill -9 in a sandbox"
+fi
 echo "awake on $NAKSURI_WM: all checks passed"
