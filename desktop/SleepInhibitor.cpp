@@ -107,7 +107,8 @@ void SleepInhibitor::sessionServiceReplied(QDBusPendingCallWatcher* call)
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
         m_state = State::Idle;
-        // Refused: asking anyone else would end at the same service.
+        // A service that is not there passes on to the next; a refusal is
+        // final, as asking anyone else would end at the same service.
         if (m_wanted && absent(reply.error()))
             ask(m_keeper == Keeper::SessionManager ? Keeper::PolicyAgent : Keeper::Portal);
         return;
