@@ -63,6 +63,7 @@ reports() { [[ $(holds) == "$1" ]]; }
 # desktop reports $1; $2 says when.
 await() {
     wait_until 150 reports "$1" || fail "$2: the desktop reports '$(holds)', not '$1'"
+    echo "$2: $1"
 }
 screen_saver_timeout() { xset q | awk '/timeout:/ {print $2; exit}'; }
 
@@ -72,7 +73,7 @@ start_program() {
     XDG_CONFIG_HOME=$work/config "${sandboxed[@]}" "$program" &
     pid=$!
     window=$(wait_window "$pid" Naksuri) || fail "no window titled Naksuri appeared"
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || true
 }
 # Types a countdown of 0:$1 as a user would, from the first showing's focus.
 start_countdown() {
@@ -180,15 +181,16 @@ if [[ $desktop == gnome ]]; then
     # blanks and locks the screen: with the idle delay cut to 2 s, the
     # session manager's presence turns idle (3). Last, as the shell may then
     # lock the screen.
-    gsettings set org.gnome.desktop.session idle-delay 2
+    timeout 10 gsettings set org.gnome.desktop.session idle-delay 2 || fail "gsettings could not set the idle delay"
     idle_delay_set=1
     presence() {
-        dbus-send --session --print-reply --dest=org.gnome.SessionManager /org/gnome/SessionManager/Presence \
+        dbus-send --session --print-reply --reply-timeout=5000 --dest=org.gnome.SessionManager /org/gnome/SessionManager/Presence \
             org.freedesktop.DBus.Properties.Get string:org.gnome.SessionManager.Presence string:status |
             awk '/uint32/ {print $3}'
     }
     idle() { [[ $(presence) == 3 ]]; }
     wait_until 100 idle || fail "the session did not go idle while counting: presence $(presence), $(holds)"
+    echo "the session went idle while counting"
 fi
 kill_program
 await "$none" "after kill -9"

@@ -17,32 +17,39 @@ import sys
 
 import dbus
 
+# A service that does not answer within this many seconds fails the read.
+TIMEOUT = 5
+
 
 def gnome(bus):
     name = "org.gnome.SessionManager"
     manager = dbus.Interface(bus.get_object(name, "/org/gnome/SessionManager"), name)
     holds = []
-    for path in manager.GetInhibitors():
+    for path in manager.GetInhibitors(timeout=TIMEOUT):
         inhibitor = dbus.Interface(bus.get_object(name, path), name + ".Inhibitor")
-        holds.append(f"{inhibitor.GetAppId()}/{inhibitor.GetReason()}/"
-                     f"{int(inhibitor.GetFlags())}/{int(inhibitor.GetToplevelXid())}")
-    return (f"suspend={int(manager.IsInhibited(dbus.UInt32(4)))} "
-            f"idle={int(manager.IsInhibited(dbus.UInt32(8)))} holds={';'.join(holds)}")
+        holds.append(f"{inhibitor.GetAppId(timeout=TIMEOUT)}/{inhibitor.GetReason(timeout=TIMEOUT)}/"
+                     f"{int(inhibitor.GetFlags(timeout=TIMEOUT))}/"
+                     f"{int(inhibitor.GetToplevelXid(timeout=TIMEOUT))}")
+    return (f"suspend={int(manager.IsInhibited(dbus.UInt32(4), timeout=TIMEOUT))} "
+            f"idle={int(manager.IsInhibited(dbus.UInt32(8), timeout=TIMEOUT))} holds={';'.join(holds)}")
 
 
 def plasma(bus):
     name = "org.kde.Solid.PowerManagement.PolicyAgent"
     agent = dbus.Interface(bus.get_object(name, "/org/kde/Solid/PowerManagement/PolicyAgent"), name)
-    holds = [f"{application}/{reason}" for application, reason in agent.ListInhibitions()]
-    return (f"suspend={int(agent.HasInhibition(dbus.UInt32(1)))} "
-            f"screen={int(agent.HasInhibition(dbus.UInt32(4)))} holds={';'.join(holds)}")
+    holds = [f"{application}/{reason}"
+             for application, reason in agent.ListInhibitions(timeout=TIMEOUT)]
+    return (f"suspend={int(agent.HasInhibition(dbus.UInt32(1), timeout=TIMEOUT))} "
+            f"screen={int(agent.HasInhibition(dbus.UInt32(4), timeout=TIMEOUT))} "
+            f"holds={';'.join(holds)}")
 
 
 def xfce(bus):
     name = "org.freedesktop.PowerManagement"
     manager = dbus.Interface(bus.get_object(name, "/org/freedesktop/PowerManagement/Inhibit"),
                              name + ".Inhibit")
-    return f"suspend={int(manager.HasInhibit())} holds={';'.join(manager.GetInhibitors())}"
+    return (f"suspend={int(manager.HasInhibit(timeout=TIMEOUT))} "
+            f"holds={';'.join(manager.GetInhibitors(timeout=TIMEOUT))}")
 
 
 def main():
