@@ -114,7 +114,9 @@ xfce)
     none="suspend=0 holds="
     ;;
 esac
-reports "$none" || fail "something is held before the test: $(holds)"
+# Also waits for the power management to answer at all: a loaded machine
+# may still be starting it.
+await "$none" "before the first countdown"
 timeout=$(screen_saver_timeout)
 
 if [[ $desktop == xfce ]]; then
