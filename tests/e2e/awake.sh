@@ -3,19 +3,20 @@
 # Keeping the machine from suspending on its own while a countdown runs,
 # checked from outside with the built program, the real desktop portal
 # (xdg-desktop-portal with its GTK backend, started by the bus as on a
-# desktop) and recording stand-ins for the session services behind it
+# desktop) and recording stand-ins for the session services
 # (session_services.py). Each part runs on a session bus of its own, so the
 # stand-ins' names and the portal it starts meet nothing else:
-#   portal     GNOME's session manager and screensaver present: a countdown
-#              takes one suspend-only inhibition through the portal, for the
-#              main window, released at Esc, at the stop button, at expiry,
-#              when the main window is closed and when the program is killed;
-#              quick starts and stops never leave two.
+#   session manager  GNOME's session manager present: a countdown takes one
+#              suspend-only hold there, for the program's desktop file id and
+#              its main window, released at Esc, at the stop button, at
+#              expiry, when the main window is closed and when the program is
+#              killed; quick starts and stops never leave two. Neither the
+#              portal nor the power manager is asked.
 #   refused    no GNOME session manager, so the portal's GTK backend refuses
-#              anything but idle (as on Xfce): the power manager's inhibition
-#              instead, released at Esc and when the program is killed.
-#   no portal  a bus that offers no portal: the power manager's, released
-#              when the main window is closed.
+#              anything but idle (as on Xfce): nothing is held, and the power
+#              manager, which would also stop the screen locking, is not asked.
+#   no portal  a bus that offers no portal: nothing is held either.
+# awake_desktop.sh checks the same against each desktop's real services.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +65,8 @@ EOF
     log=$dir/services.log
     monitor=$dir/monitor.log
     # The calls the portal gets, to see the window and the flags it is given.
-    dbus-monitor "type='method_call',interface='org.freedesktop.portal.Inhibit'" >"$monitor" 2>&1 &
+    dbus-monitor "type='method_call',interface='org.freedesktop.portal.Inhibit'" \
+        "type='signal',interface='org.freedesktop.portal.Request',member='Response'" >"$monitor" 2>&1 &
     helpers+=($!)
     wait_until 50 test -s "$monitor" || fail "dbus-monitor did not start"
 }
@@ -118,7 +120,9 @@ await() {
         fail "expected $2 '$1' with $3 held; the stand-ins saw: $(cat "$log")"
 }
 
-all_released() { (($(count gnome-inhibit) == $(count gnome-uninhibit))) && released; }
+all_released() { (($(count gnome-inhibit) == $(count gnome-uninhibit) + $(count gnome-gone))) && released; }
+# The portal has answered $1 times.
+answered() { (($(grep -c 'member=Response' "$monitor") >= $1)); }
 released() { [[ $(tail -n1 "$log") == *" held=0" ]]; }
 kill_program() {
     kill -9 "$pid"
@@ -126,15 +130,14 @@ kill_program() {
     pid=
 }
 
-# --- portal -----------------------------------------------------------------
-start_bus portal
-start_services --gnome
+# --- session manager ------------------------------------------------------------
+start_bus gnome
+start_services --gnome --power-manager
 start_program
 start_countdown 30
 await gnome-inhibit 1 1
-grep -q "reason=Ajastin käy held=" "$log" || fail "the reason is not 'Ajastin käy': $(cat "$log")"
-grep -q "string \"x11:$(printf %x "$window")\"" "$monitor" ||
-    fail "the portal was not given the main window x11:$(printf %x "$window"): $(cat "$monitor")"
+grep -q "^gnome-inhibit cookie=[0-9]* flags=4 xid=$window app=io.github.naksuri.Naksuri reason=Ajastin käy held=1$" "$log" ||
+    fail "not asked for suspend, for the main window $window, by the desktop file id: $(cat "$log")"
 # Esc in the seconds field stops the countdown; Enter in the minutes field,
 # where the focus is left at both, moves on to the seconds field, whose Enter
 # starts it again.
@@ -145,11 +148,11 @@ await gnome-inhibit 2 1
 # The stop button (client 53,0 19x19).
 xdotool mousemove --window "$window" 62 9 click 1
 await gnome-uninhibit 2 0
-# Starts and stops faster than the portal answers, ending stopped: whatever
-# was taken meanwhile is let go again.
+# Starts and stops faster than the session manager answers, ending stopped:
+# whatever was taken meanwhile is let go again.
 xdotool mousemove --window "$window" 38 10 click 1
 xdotool key --delay 0 Return Tab Escape Return Return Tab Escape Return Return Tab Escape
-wait_until 100 all_released || fail "quick starts and stops left an inhibition: $(cat "$log")"
+wait_until 100 all_released || fail "quick starts and stops left a hold: $(cat "$log")"
 inhibits=$(($(count gnome-inhibit) + 1))
 xdotool key Return Return
 await gnome-inhibit "$inhibits" 1
@@ -167,47 +170,39 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended at the countdown's end"
 close_and_expect_end "$pid" "$window"
 pid=
 
-# Killed while counting: the portal lets go when its connection closes.
+# Killed while counting: the session manager lets go when its connection closes.
 start_program
 inhibits=$(($(count gnome-inhibit) + 1))
 start_countdown 30
 await gnome-inhibit "$inhibits" 1
 kill_program
-await gnome-uninhibit "$inhibits" 0
+await gnome-gone 1 0
 
-! grep -q ' held=2' "$log" || fail "two inhibitions were held at once: $(cat "$log")"
-! grep '^gnome-inhibit ' "$log" | grep -qv ' flags=4 ' ||
-    fail "an inhibition asked for more than suspend: $(cat "$log")"
-! grep -A2 'member=Inhibit' "$monitor" | grep 'uint32' | grep -qv 'uint32 4$' ||
-    fail "the portal was asked for more than suspend: $(cat "$monitor")"
-(($(count pm-inhibit) == 0)) || fail "the power manager was asked although the portal held: $(cat "$log")"
+! grep -q ' held=2' "$log" || fail "two holds at once: $(cat "$log")"
+! grep -q '^gnome-refused ' "$log" || fail "the session manager was asked without an application id: $(cat "$log")"
+! grep -q 'member=Inhibit' "$monitor" || fail "the portal was asked beside the session manager: $(cat "$monitor")"
+(($(count pm-inhibit) == 0)) || fail "the power manager was asked: $(cat "$log")"
 stop_bus
 
-# --- refused: the portal's backend inhibits idle only ----------------------------
+# --- refused: the portal's backend holds idle only --------------------------------
 start_bus refused
 start_services --power-manager
 start_program
 start_countdown 30
-await pm-inhibit 1 1
-grep -q "^pm-inhibit .* pid=$pid app=Naksuri reason=Ajastin käy held=1$" "$log" ||
-    fail "the power manager was not asked by the program itself: $(cat "$log")"
-grep -q 'member=Inhibit' "$monitor" || fail "the portal was not asked first"
-xdotool key Tab Escape
-await pm-uninhibit 1 0
-xdotool key Return Return
-await pm-inhibit 2 1
+wait_until 100 answered 1 || fail "the portal did not answer: $(cat "$monitor")"
+grep -A1 member=Response "$monitor" | grep -q 'uint32 2' || fail "the portal did not refuse: $(cat "$monitor")"
+xdotool key Tab Escape Return Return
+wait_until 100 answered 2 || fail "the portal did not answer the second start: $(cat "$monitor")"
 kill_program
-await pm-gone 1 0
-! grep -q ' held=2' "$log" || fail "two inhibitions were held at once: $(cat "$log")"
+(($(count pm-inhibit) == 0)) || fail "the power manager was asked: $(cat "$log")"
 stop_bus
 
 # --- no portal ------------------------------------------------------------------
 start_bus noportal noportal
 start_services --power-manager
 start_program
-start_countdown 30
-await pm-inhibit 1 1
+start_countdown 02
 close_and_expect_end "$pid" "$window"
 pid=
-wait_until 100 released || fail "closing the window did not let go: $(cat "$log")"
+(($(count pm-inhibit) == 0)) || fail "the power manager was asked: $(cat "$log")"
 echo "awake: all checks passed"

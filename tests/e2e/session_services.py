@@ -9,8 +9,9 @@ inhibitions held afterwards over all of them.
 
     session_services.py LOG [--gnome] [--power-manager]
 
-Like the real services, an inhibition through the power manager ends when
-the connection that asked for it closes.
+Like the real services, an inhibition ends when the connection that asked
+for it closes, and the session manager refuses one without an application
+id ("Application ID not specified"), as gnome-session does.
 """
 
 import argparse
@@ -38,10 +39,40 @@ def take(kind):
     return cookie
 
 
+class GeneralError(dbus.DBusException):
+    _dbus_error_name = "org.gnome.SessionManager.GeneralError"
+
+
+class Owners:
+    """The connection each inhibition was asked on: it ends with it."""
+
+    def __init__(self, bus, kind):
+        self.owners = {}
+        self.kind = kind
+        bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
+
+    def owner_changed(self, name, old, new):
+        if new or not name.startswith(":"):
+            return
+        for cookie in [c for c, owner in self.owners.items() if owner == name]:
+            held.pop(cookie, None)
+            del self.owners[cookie]
+            write(f"{self.kind}-gone cookie={cookie} held={len(held)}")
+
+
 class SessionManager(dbus.service.Object):
-    @dbus.service.method("org.gnome.SessionManager", in_signature="susu", out_signature="u")
-    def Inhibit(self, app_id, toplevel_xid, reason, flags):
+    def __init__(self, bus, path):
+        super().__init__(bus, path)
+        self.owners = Owners(bus, "gnome")
+
+    @dbus.service.method("org.gnome.SessionManager", in_signature="susu", out_signature="u",
+                         sender_keyword="sender")
+    def Inhibit(self, app_id, toplevel_xid, reason, flags, sender=None):
+        if not app_id:
+            write(f"gnome-refused flags={int(flags)} reason={reason} held={len(held)}")
+            raise GeneralError("Application ID not specified")
         cookie = take("gnome")
+        self.owners.owners[cookie] = sender
         write(f"gnome-inhibit cookie={cookie} flags={int(flags)} xid={int(toplevel_xid)} "
               f"app={app_id} reason={reason} held={len(held)}")
         return cookie
@@ -49,6 +80,7 @@ class SessionManager(dbus.service.Object):
     @dbus.service.method("org.gnome.SessionManager", in_signature="u")
     def Uninhibit(self, cookie):
         held.pop(int(cookie), None)
+        self.owners.owners.pop(int(cookie), None)
         write(f"gnome-uninhibit cookie={int(cookie)} held={len(held)}")
 
     @dbus.service.method("org.gnome.SessionManager", in_signature="u", out_signature="b")
@@ -78,14 +110,13 @@ class PowerManager(dbus.service.Object):
     def __init__(self, bus, path):
         super().__init__(bus, path)
         self.bus = bus
-        self.owners = {}
-        bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
+        self.owners = Owners(bus, "pm")
 
     @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", in_signature="ss",
                          out_signature="u", sender_keyword="sender")
     def Inhibit(self, application, reason, sender=None):
         cookie = take("power-manager")
-        self.owners[cookie] = sender
+        self.owners.owners[cookie] = sender
         pid = self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").GetConnectionUnixProcessID(
             sender, dbus_interface="org.freedesktop.DBus")
         write(f"pm-inhibit cookie={cookie} pid={int(pid)} app={application} reason={reason} "
@@ -95,20 +126,13 @@ class PowerManager(dbus.service.Object):
     @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", in_signature="u")
     def UnInhibit(self, cookie):
         held.pop(int(cookie), None)
-        self.owners.pop(int(cookie), None)
+        self.owners.owners.pop(int(cookie), None)
         write(f"pm-uninhibit cookie={int(cookie)} held={len(held)}")
 
     @dbus.service.method("org.freedesktop.PowerManagement.Inhibit", out_signature="b")
     def HasInhibit(self):
         return bool(held)
 
-    def owner_changed(self, name, old, new):
-        if new or not name.startswith(":"):
-            return
-        for cookie in [c for c, owner in self.owners.items() if owner == name]:
-            held.pop(cookie, None)
-            del self.owners[cookie]
-            write(f"pm-gone cookie={cookie} held={len(held)}")
 
 
 def main():

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +27,18 @@ using namespace naksuri;
 using namespace Qt::StringLiterals;
 
 // The main window keeping the machine awake while it counts, against stand-ins
-// for the desktop portal and the power manager that answer when the test says
-// so: the orders the real portal (tested from outside, tests/e2e/awake.sh)
-// cannot be made to show at will. Everything runs on a session bus of the
-// test's own, made before the application connects to one.
+// for the session's services that answer when the test says so: the orders
+// and refusals the real services (tested from outside, tests/e2e/awake.sh and
+// awake_desktop.sh) cannot be made to show at will. Everything runs on a
+// session bus of the test's own, made before the application connects to one.
 
 namespace {
 
+const QString SessionManagerService = QStringLiteral("org.gnome.SessionManager");
+const QString PolicyAgentService = QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent");
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PowerManagerService = QStringLiteral("org.freedesktop.PowerManagement");
+const QString AppId = QStringLiteral("io.github.naksuri.Naksuri");
 
 // A bus that starts nothing on demand, so a name nobody owns has no owner.
 struct PrivateBus
@@ -83,72 +89,103 @@ struct PrivateBus
 
 PrivateBus* privateBus = nullptr;
 
-// The portal's Inhibit with its request objects, and the power manager's
-// Inhibit, on a connection of their own. Each call is noted; the portal's
-// are answered at once or when the test says.
+// GNOME's session manager, KDE's policy agent, the portal with its request
+// objects and the freedesktop power manager, on a connection of their own,
+// each only when asked for. Every call is noted. Holds are answered at once
+// or when the test says; like the real session manager, this one refuses a
+// hold without an application id.
 class SessionServices : public QDBusVirtualObject
 {
 public:
     struct Call
     {
-        QString path;
+        QString service;
         QString member;
         QVariantList arguments;
         QDBusMessage message;
     };
 
-    explicit SessionServices(const QString& address)
+    SessionServices(const QString& address, const QStringList& services)
         : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("session-services")))
     {
-        m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop"), this,
-                                    QDBusConnection::SubPath);
-        m_bus.registerService(PortalService);
-        m_bus.registerService(PowerManagerService);
+        m_bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
+        for (const QString& service : services)
+            m_bus.registerService(service);
     }
     ~SessionServices() override
     {
-        m_bus.unregisterObject(QStringLiteral("/org/freedesktop"));
+        m_bus.unregisterObject(QStringLiteral("/"));
         QDBusConnection::disconnectFromBus(QStringLiteral("session-services"));
     }
 
-    // Whether the portal answers its Inhibit calls as they come, and with
-    // what response: 0 holds, 2 refuses (as Xfce's backend does for suspend).
+    // The stand-ins' own connection, for the test's calls.
+    QString name() const { return m_bus.baseService(); }
+
+    // Whether holds are answered as they are asked for, and the portal's
+    // response: 0 holds, 2 refuses (as the GTK backend does for suspend
+    // without GNOME's session manager).
     bool answerAtOnce = true;
     uint response = 0;
+    // How many closes of a portal request are refused as an unknown object
+    // first, as KDE's backend has them refused before its own request exists.
+    int refuseCloses = 0;
 
-    void removePortal() { m_bus.unregisterService(PortalService); }
-
-    QList<Call> calls(const QString& member) const
+    QList<Call> calls(const QString& member = QString()) const
     {
         QList<Call> found;
         for (const Call& call : m_calls)
-            if (call.member == member)
+            if (member.isEmpty() || call.member == member)
                 found.append(call);
         return found;
     }
     qsizetype count(const QString& member) const { return calls(member).size(); }
-
-    // Replies to the portal's Inhibit call `index` and sends its response.
-    void answerPortal(qsizetype index)
+    // The calls asking for a hold, of any service.
+    QList<Call> holdCalls() const
     {
-        replyPortal(index);
-        respondPortal(index);
+        QList<Call> found;
+        for (const Call& call : m_calls)
+            if (call.member == u"Inhibit"_s || call.member == u"AddInhibition"_s)
+                found.append(call);
+        return found;
     }
-    void replyPortal(qsizetype index)
+
+    // Answers hold call `index`: the cookie, or the portal's request path
+    // and then its response.
+    void answer(qsizetype index)
     {
-        const Call call = calls(QStringLiteral("Inhibit")).at(index);
-        m_bus.send(
-            call.message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath(call)))));
+        reply(index);
+        if (holdCalls().at(index).service == PortalService)
+            respondPortal(index);
+    }
+    void reply(qsizetype index)
+    {
+        const Call call = holdCalls().at(index);
+        if (call.service == PortalService) {
+            m_bus.send(
+                call.message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath(call)))));
+        } else if (call.service == SessionManagerService &&
+                   call.arguments.at(0).toString().isEmpty()) {
+            m_bus.send(call.message.createErrorReply(u"org.gnome.SessionManager.GeneralError"_s,
+                                                     u"Application ID not specified"_s));
+        } else {
+            const uint cookie = uint(1000 + index);
+            hold(call.service + QString::number(cookie));
+            m_bus.send(call.message.createReply(QVariant::fromValue(cookie)));
+        }
     }
     void respondPortal(qsizetype index)
     {
-        const QString path = requestPath(calls(QStringLiteral("Inhibit")).at(index));
+        const QString path = requestPath(holdCalls().at(index));
         if (response == 0)
-            m_answered.append(path);
+            hold(path);
+        emitResponse(m_bus, path, response);
+    }
+    static void emitResponse(QDBusConnection bus, const QString& path, uint response)
+    {
         QDBusMessage signal = QDBusMessage::createSignal(
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << response << QVariantMap();
-        m_bus.send(signal);
+        bus.send(signal);
     }
 
     // The portal call's options come as they were marshalled.
@@ -166,46 +203,57 @@ public:
                QLatin1Char('/') + token;
     }
 
-    // The inhibitions held: the portal's answered with 0 and not closed, and
-    // the power manager's not let go.
-    int held() const
-    {
-        int count = 0;
-        for (const Call& call : m_calls) {
-            if (call.member == u"Inhibit"_s && call.path.startsWith(u"/org/freedesktop/portal"_s))
-                count += m_answered.contains(requestPath(call)) ? 1 : 0;
-            else if (call.member == u"Close"_s && m_answered.contains(call.path))
-                --count;
-            else if (call.member == u"Inhibit"_s)
-                ++count;
-            else if (call.member == u"UnInhibit"_s)
-                --count;
-        }
-        return count;
-    }
+    // The holds taken and not let go, over all services, and the most there
+    // ever were at once.
+    qsizetype held() const { return m_held.size(); }
+    qsizetype mostHeld() const { return m_mostHeld; }
 
     QString introspect(const QString&) const override { return QString(); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        m_calls.append({message.path(), message.member(), message.arguments(), message});
-        if (message.member() == u"Inhibit"_s &&
-            message.path().startsWith(u"/org/freedesktop/portal"_s)) {
+        const QString service = message.path().startsWith(u"/org/gnome"_s) ? SessionManagerService
+                                : message.path().startsWith(u"/org/kde"_s) ? PolicyAgentService
+                                : message.path().startsWith(u"/org/freedesktop/portal"_s)
+                                    ? PortalService
+                                    : PowerManagerService;
+        m_calls.append({service, message.member(), message.arguments(), message});
+        const QString member = message.member();
+        if (member == u"Inhibit"_s || member == u"AddInhibition"_s) {
             if (answerAtOnce)
-                answerPortal(count(QStringLiteral("Inhibit")) - 1);
-        } else if (message.member() == u"Inhibit"_s) {
-            m_bus.send(message.createReply(QVariant::fromValue(uint(m_calls.size()))));
-        } else {
-            m_bus.send(message.createReply());
+                answer(holdCalls().size() - 1);
+            return true;
         }
+        if (member == u"Close"_s && refuseCloses > 0) {
+            --refuseCloses;
+            m_bus.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+            return true;
+        }
+        if (member == u"Close"_s)
+            m_held.remove(message.path());
+        else if (member == u"Uninhibit"_s || member == u"ReleaseInhibition"_s)
+            m_held.remove(service + QString::number(message.arguments().at(0).toUInt()));
+        m_bus.send(message.createReply());
         return true;
     }
 
 private:
+    void hold(const QString& handle)
+    {
+        m_held.insert(handle);
+        m_mostHeld = std::max(m_mostHeld, m_held.size());
+    }
+
     QDBusConnection m_bus;
     QList<Call> m_calls;
-    QStringList m_answered;
+    QSet<QString> m_held;
+    qsizetype m_mostHeld = 0;
 };
+
+const QStringList Gnome{SessionManagerService, PortalService};
+const QStringList Plasma{PolicyAgentService, PowerManagerService, PortalService};
+const QStringList Xfce{PowerManagerService, PortalService};
+const QStringList Sandbox{PortalService};
 
 } // namespace
 
@@ -219,15 +267,26 @@ class tst_Awake : public QObject
     TPaaLomake& main() { return m_windows->main; }
     bool counting() { return main().Timer1->isEnabled(); }
 
-    // Returns once the stand-ins have seen every call the program has sent so
-    // far: a call of the test's own on the program's connection comes after them.
+    void startServices(const QStringList& services)
+    {
+        m_services = std::make_unique<SessionServices>(QString::fromStdString(privateBus->address),
+                                                       services);
+    }
+
+    // Returns once the program has taken in every answer sent to it so far
+    // and the stand-ins have seen every call it has sent in return: a call of
+    // the test's own on the program's connection is answered after them.
     void syncWithProgram()
     {
-        const qsizetype seen = m_services->count(QStringLiteral("Ping"));
-        QDBusConnection::sessionBus().asyncCall(
-            QDBusMessage::createMethodCall(PortalService, QStringLiteral("/org/freedesktop/test"),
-                                           QStringLiteral("test.Sync"), QStringLiteral("Ping")));
-        QTRY_COMPARE(m_services->count(QStringLiteral("Ping")), seen + 1);
+        for (int round = 0; round < 2; ++round) {
+            const QDBusPendingCall ping =
+                QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+                    m_services->name(), QStringLiteral("/org/freedesktop/test"),
+                    QStringLiteral("test.Sync"), QStringLiteral("Ping")));
+            QTRY_VERIFY(ping.isFinished());
+            // What came before the answer is delivered now.
+            QCoreApplication::processEvents();
+        }
     }
 
 private slots:
@@ -235,7 +294,6 @@ private slots:
 
     void init()
     {
-        m_services = std::make_unique<SessionServices>(QString::fromStdString(privateBus->address));
         m_windows = std::make_unique<ProgramWindows>();
         VERIFY_STEP(m_windows->showMain());
     }
@@ -245,27 +303,53 @@ private slots:
         m_windows.reset();
         m_services.reset();
         verifyNoWindowLeft();
+        QGuiApplication::setDesktopFileName(AppId);
     }
 
-    // A countdown holds through the portal, asking for suspend only, for the
-    // main window, and each way it ends lets go.
-    void holdsWhileCountingAndLetsGoAtTheEnd_data()
+    // A countdown asks the service that enforces the hold, once, for suspend
+    // only, naming the program and its main window; each way it ends lets go
+    // of that very hold. Nothing is asked before the first start.
+    void holdsThroughTheServiceThatEnforcesIt_data()
     {
+        QTest::addColumn<QStringList>("services");
         QTest::addColumn<QString>("end");
-        QTest::newRow("stop button") << "stop";
-        QTest::newRow("expiry") << "expiry";
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("GNOME, stop button")
+            << Gnome << "stop" << SessionManagerService << "Uninhibit";
+        QTest::newRow("GNOME, expiry") << Gnome << "expiry" << SessionManagerService << "Uninhibit";
+        QTest::newRow("Plasma") << Plasma << "stop" << PolicyAgentService << "ReleaseInhibition";
+        QTest::newRow("sandbox: only the portal") << Sandbox << "stop" << PortalService << "Close";
     }
-    void holdsWhileCountingAndLetsGoAtTheEnd()
+    void holdsThroughTheServiceThatEnforcesIt()
     {
+        QFETCH(QStringList, services);
         QFETCH(QString, end);
+        QFETCH(QString, service);
+        QFETCH(QString, release);
+        startServices(services);
+        VERIFY_STEP(syncWithProgram());
+        QCOMPARE(m_services->calls().size(), 2); // the test's own pings only
+
         m_windows->start("00", "02");
         QTRY_COMPARE(m_services->held(), 1);
-        const auto inhibit = m_services->calls(QStringLiteral("Inhibit")).at(0);
-        QCOMPARE(inhibit.arguments.at(0).toString(),
-                 QStringLiteral("x11:") + QString::number(main().winId(), 16));
-        QCOMPARE(inhibit.arguments.at(1).toUInt(), 4u);
-        QCOMPARE(SessionServices::options(inhibit).value(u"reason"_s).toString(),
-                 QStringLiteral("Ajastin käy"));
+        QCOMPARE(m_services->holdCalls().size(), 1);
+        const SessionServices::Call hold = m_services->holdCalls().at(0);
+        QCOMPARE(hold.service, service);
+        const uint window = uint(main().winId());
+        const QString reason = QStringLiteral("Ajastin k\u00e4y");
+        if (service == SessionManagerService) {
+            QCOMPARE(hold.arguments,
+                     (QVariantList{AppId, QVariant::fromValue(window), reason, 4u}));
+        } else if (service == PolicyAgentService) {
+            QCOMPARE(hold.arguments, (QVariantList{1u, QStringLiteral("Naksuri"), reason}));
+        } else {
+            QCOMPARE(hold.arguments.at(0).toString(),
+                     QStringLiteral("x11:") + QString::number(window, 16));
+            QCOMPARE(hold.arguments.at(1).toUInt(), 4u);
+            QCOMPARE(SessionServices::options(hold).value(u"reason"_s).toString(), reason);
+        }
+
         if (end == u"stop"_s) {
             main().seis->click();
         } else {
@@ -273,84 +357,150 @@ private slots:
             m_windows->tick();
             QVERIFY(!counting());
         }
-        QTRY_COMPARE(m_services->count(QStringLiteral("Close")), 1);
-        QCOMPARE(m_services->calls(QStringLiteral("Close")).at(0).path,
-                 SessionServices::requestPath(inhibit));
-        QCOMPARE(m_services->held(), 0);
+        QTRY_COMPARE(m_services->held(), 0);
+        QCOMPARE(m_services->count(release), 1);
     }
 
-    // Stops and starts while the portal has not answered yet: the answer that
+    // Where the first service there refuses, or none holds suspend without
+    // stopping the screen lock, nothing is held and nobody else is asked.
+    void holdsNothingWhereRefused_data()
+    {
+        QTest::addColumn<QStringList>("services");
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QStringList>("asked");
+        // The same refusal the portal's GTK backend meets with an empty id.
+        QTest::newRow("GNOME, no desktop file id")
+            << Gnome << QString() << QStringList{SessionManagerService};
+        QTest::newRow("Xfce: the portal refuses, the power manager would stop the lock")
+            << Xfce << AppId << QStringList{PortalService};
+        QTest::newRow("no service at all") << QStringList() << AppId << QStringList{PortalService};
+    }
+    void holdsNothingWhereRefused()
+    {
+        QFETCH(QStringList, services);
+        QFETCH(QString, appId);
+        QFETCH(QStringList, asked);
+        startServices(services);
+        QGuiApplication::setDesktopFileName(appId);
+        m_services->response = 2;
+        m_windows->start("00", "02");
+        // The answers taken in while still counting (each round trip lets
+        // the program take one in and send what follows it: the session
+        // manager's, the policy agent's and the portal's in turn), so that
+        // whatever a refusal would lead to is asked now.
+        VERIFY_STEP(syncWithProgram());
+        VERIFY_STEP(syncWithProgram());
+        m_windows->tick();
+        m_windows->tick();
+        QVERIFY(!counting());
+        VERIFY_STEP(syncWithProgram());
+        QStringList seen;
+        for (const SessionServices::Call& call : m_services->holdCalls())
+            seen.append(call.service);
+        QCOMPARE(seen, services.contains(asked.last()) ? asked : QStringList());
+        QCOMPARE(m_services->held(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Stops and starts while the answer has not come yet: an answer that
     // comes for a stopped countdown is let go at once, and a start during the
     // wait asks no second time.
     void letsGoOfAnAnswerThatComesAfterTheStop_data()
     {
+        QTest::addColumn<QStringList>("services");
         QTest::addColumn<bool>("replied");
         QTest::addColumn<bool>("startedAgain");
-        QTest::newRow("stopped before the reply") << false << false;
-        QTest::newRow("stopped after the reply was sent") << true << false;
-        QTest::newRow("stopped and started again") << false << true;
+        QTest::newRow("GNOME, stopped before the reply") << Gnome << false << false;
+        QTest::newRow("GNOME, stopped and started again") << Gnome << false << true;
+        QTest::newRow("portal, stopped before the reply") << Sandbox << false << false;
+        QTest::newRow("portal, stopped after the reply was sent") << Sandbox << true << false;
+        QTest::newRow("portal, stopped and started again") << Sandbox << false << true;
     }
     void letsGoOfAnAnswerThatComesAfterTheStop()
     {
+        QFETCH(QStringList, services);
         QFETCH(bool, replied);
         QFETCH(bool, startedAgain);
+        startServices(services);
         m_services->answerAtOnce = false;
         m_windows->start("00", "30");
-        QTRY_COMPARE(m_services->count(QStringLiteral("Inhibit")), 1);
+        QTRY_COMPARE(m_services->holdCalls().size(), 1);
         if (replied)
-            m_services->replyPortal(0);
+            m_services->reply(0);
         main().seis->click();
         if (startedAgain)
             m_windows->start("00", "30");
-        // The request is closed only once the portal has passed it on, which
-        // its response tells.
+        // Nothing is let go before it is held: a portal request only once the
+        // portal has passed it on, which its response tells.
         VERIFY_STEP(syncWithProgram());
-        QCOMPARE(m_services->count(QStringLiteral("Close")), 0);
-        if (!replied)
-            m_services->replyPortal(0);
-        m_services->respondPortal(0);
+        QCOMPARE(m_services->calls().size(), m_services->holdCalls().size() + 2);
+        if (replied)
+            m_services->respondPortal(0);
+        else
+            m_services->answer(0);
         if (startedAgain) {
-            QTRY_COMPARE(m_services->held(), 1);
+            VERIFY_STEP(syncWithProgram());
+            QCOMPARE(m_services->held(), 1);
             main().seis->click();
         }
-        QTRY_COMPARE(m_services->count(QStringLiteral("Close")), 1);
-        QCOMPARE(m_services->held(), 0);
-        QCOMPARE(m_services->count(QStringLiteral("Inhibit")), 1);
+        QTRY_COMPARE(m_services->held(), 0);
+        QCOMPARE(m_services->holdCalls().size(), 1);
     }
 
-    // A portal that refuses suspend, or none at all: the power manager's.
-    void asksThePowerManagerWhereThePortalCannot_data()
+    // Only the portal itself answers for its requests: a response another
+    // client of the session bus sends on the request's path is not taken.
+    void takesOnlyThePortalsOwnResponse()
     {
-        QTest::addColumn<bool>("portal");
-        QTest::newRow("portal refuses") << true;
-        QTest::newRow("no portal") << false;
+        startServices(Sandbox);
+        m_services->answerAtOnce = false;
+        m_windows->start("00", "30");
+        QTRY_COMPARE(m_services->holdCalls().size(), 1);
+        m_services->reply(0);
+        const QString path = SessionServices::requestPath(m_services->holdCalls().at(0));
+        {
+            // A refusal first, from elsewhere; once the bus has answered the
+            // client's own call after it, the bus has passed the refusal on.
+            QDBusConnection other = QDBusConnection::connectToBus(
+                QString::fromStdString(privateBus->address), u"other"_s);
+            SessionServices::emitResponse(other, path, 2);
+            QVERIFY(other.interface()->isServiceRegistered(PortalService).value());
+            QDBusConnection::disconnectFromBus(u"other"_s);
+        }
+        m_services->respondPortal(0);
+        QTRY_COMPARE(m_services->held(), 1);
+        main().seis->click();
+        // Closed only if the portal's own hold was taken.
+        QTRY_COMPARE(m_services->held(), 0);
     }
-    void asksThePowerManagerWhereThePortalCannot()
+
+    // KDE's portal backend answers before its own request exists, and a
+    // close that comes meanwhile is refused while the hold stays: it is
+    // closed again until it goes, and a start meanwhile waits for that, so
+    // there are never two.
+    void closesAgainWhatThePortalCouldNotCloseYet()
     {
-        QFETCH(bool, portal);
-        m_services->response = 2;
-        if (!portal)
-            m_services->removePortal();
+        startServices(Sandbox);
+        m_services->refuseCloses = 2;
         m_windows->start("00", "30");
         QTRY_COMPARE(m_services->held(), 1);
-        const auto inhibits = m_services->calls(QStringLiteral("Inhibit"));
-        const SessionServices::Call& powerManager = inhibits.last();
-        QCOMPARE(powerManager.path, QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"));
-        QCOMPARE(powerManager.arguments,
-                 (QVariantList{QStringLiteral("Naksuri"), QStringLiteral("Ajastin käy")}));
-        QCOMPARE(inhibits.size(), portal ? 2 : 1);
         main().seis->click();
-        QTRY_COMPARE(m_services->count(QStringLiteral("UnInhibit")), 1);
-        QCOMPARE(m_services->held(), 0);
+        m_windows->start("00", "30");
+        QTRY_COMPARE(m_services->holdCalls().size(), 2);
+        QCOMPARE(m_services->count(QStringLiteral("Close")), 3);
+        QTRY_COMPARE(m_services->held(), 1);
+        main().seis->click();
+        QTRY_COMPARE(m_services->held(), 0);
+        QCOMPARE(m_services->mostHeld(), 1);
     }
 
     // A portal that never answers holds nothing up: the countdown, the keys
     // and the expiry are as always, with no box.
     void aHangingPortalHoldsNothingUp()
     {
+        startServices(Sandbox);
         m_services->answerAtOnce = false;
         m_windows->start("00", "02");
-        QTRY_COMPARE(m_services->count(QStringLiteral("Inhibit")), 1);
+        QTRY_COMPARE(m_services->holdCalls().size(), 1);
         m_windows->tick();
         QCOMPARE(m_windows->seconds(), QStringLiteral("01"));
         m_windows->tick();
@@ -363,7 +513,6 @@ private slots:
     // Last: with the session bus gone, countdowns run and expire as always.
     void countsAsAlwaysWithoutASessionBus()
     {
-        m_services.reset();
         privateBus->stop();
         QTRY_VERIFY(!QDBusConnection::sessionBus().isConnected());
         for (int run = 0; run < 2; ++run) {
@@ -388,6 +537,8 @@ int main(int argc, char* argv[])
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Naksuri"));
+    // As the program names itself to desktops.
+    QGuiApplication::setDesktopFileName(AppId);
     tst_Awake test;
     const int status = QTest::qExec(&test, argc, argv);
     bus.stop();
