@@ -6,6 +6,7 @@
 #include "components/MaskEdit.h"
 #include "components/MediaPlayer.h"
 #include "components/Timer.h"
+#include "tests/support/FailureEvidence.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
@@ -186,6 +187,7 @@ private slots:
 
     void cleanup()
     {
+        keepFailureEvidence();
         m_windows.reset();
         verifyNoWindowLeft();
     }
