@@ -19,6 +19,17 @@ scripts: one line of key=value pairs per call.
                                 fails with it when they never did. A busy
                                 machine can start the probe or walk the tree
                                 late, so wait for states that last seconds.
+                                On failure it prints every reading it took,
+                                with its time.
+    atspi_probe.py watch PID STATE...
+                                reads the fields every 50 ms and prints each
+                                new reading with its time, the first at once
+                                (so a caller can start it, wait for that line,
+                                and then act); succeeds once the readings have
+                                held each STATE in turn, a comma-separated
+                                list of KEY=VALUE pairs as for wait. Fails
+                                when a state is not seen within 20 s of the
+                                one before it.
 
 Field texts are given with blanks as "_". The program must run with Qt's
 accessibility bridge on (QT_ACCESSIBILITY=1, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
@@ -135,19 +146,50 @@ def holds(shown, wanted):
     return any(f"{key}={value}" in shown for value in values.split("|"))
 
 
+def read_fields(pid):
+    try:
+        return fields(pid)
+    except Exception:  # a node that went away between two reads
+        return None
+
+
 def wait(pid, wanted):
-    deadline = time.monotonic() + 10
+    started = time.monotonic()
+    deadline = started + 10
     now = None
+    readings = []
     while True:
-        try:
-            now = fields(pid) or now
-        except Exception:  # a node that went away between two reads
-            pass
+        reading = read_fields(pid)
+        if reading is not None and reading != now:
+            readings.append(f"{time.monotonic() - started:6.2f} s  {reading}")
+        now = reading or now
         if now is not None and all(holds(now.split(), pair) for pair in wanted):
             print(now)
             return 0
         if time.monotonic() > deadline:
-            print(f"fields read '{now or 'nothing'}', expected {' '.join(wanted)}")
+            print(f"fields read '{now or 'nothing'}', expected {' '.join(wanted)}; readings:")
+            print("\n".join(readings) or "none")
+            return 1
+        time.sleep(0.05)
+
+
+def watch(pid, states):
+    started = time.monotonic()
+    wanted = [state.split(",") for state in states]
+    deadline = started + 20
+    last = None
+    while True:
+        reading = read_fields(pid)
+        if reading is not None and reading != last:
+            last = reading
+            print(f"{time.monotonic() - started:6.2f} s  {reading}", flush=True)
+            if all(holds(reading.split(), pair) for pair in wanted[0]):
+                wanted.pop(0)
+                if not wanted:
+                    return 0
+                deadline = time.monotonic() + 20
+        if time.monotonic() > deadline:
+            print(f"not seen: {' then '.join(','.join(state) for state in wanted)}", flush=True)
             return 1
         time.sleep(0.05)
 
@@ -155,6 +197,8 @@ def wait(pid, wanted):
 def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "wait":
         return wait(int(sys.argv[2]), sys.argv[3:])
+    if len(sys.argv) >= 4 and sys.argv[1] == "watch":
+        return watch(int(sys.argv[2]), sys.argv[3:])
     probes = {"fields": lambda: fields(int(sys.argv[2])), "tasks": lambda: tasks(sys.argv[2]),
               "overview": lambda: overview(sys.argv[2])}
     if len(sys.argv) != 3 or sys.argv[1] not in probes:

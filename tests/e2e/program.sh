@@ -16,8 +16,10 @@ probe=("/usr/bin/python3" "$here/atspi_probe.py")
 home=$(mktemp -d /tmp/naksuri-home.XXXXXX)
 sounds=$(mktemp -d /tmp/naksuri-sounds.XXXXXX)
 pid=
+watcher=
 cleanup() {
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
     # The accessibility bus launcher leads its own process group.
     [[ -n $a11y_launcher ]] && kill -- "-$a11y_launcher" 2>/dev/null || true
     rm -rf "$home" "$sounds"
@@ -106,7 +108,16 @@ wait_dialog_closed() {
 # run connects to the sound server only once a sound is chosen: its thread
 # comes then. Qt Multimedia and Qt Network never come at all.
 mapped() { grep -qE "$1" "/proc/$pid/maps"; }
-sound_thread() { grep -qx naksuri-sound /proc/"$pid"/task/*/comm 2>/dev/null; }
+# The sound server's thread is one of its own, named for it; the process (its
+# main thread) keeps the program's name, by which ps, pgrep and killall find it.
+sound_thread() {
+    local task
+    for task in /proc/"$pid"/task/*; do
+        [[ ${task##*/} != "$pid" ]] && grep -qx naksuri-sound "$task/comm" 2>/dev/null && return 0
+    done
+    return 1
+}
+named_naksuri() { [[ $(cat /proc/"$pid"/comm 2>/dev/null) == naksuri ]]; }
 ready_stream() { pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Naksuri"'; }
 wait_true() {
     local _
@@ -131,30 +142,37 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$sounds/tone.wav"
 xdotool key Return
 wait_dialog_closed || fail "the file dialog did not take $sounds/tone.wav"
-wait_true sound_thread || fail "choosing a sound did not connect to the sound server"
+wait_true sound_thread || fail "choosing a sound did not connect to the sound server:" \
+    "no thread of its own named naksuri-sound"
+named_naksuri || fail "the process is named '$(cat /proc/"$pid"/comm)', not naksuri, once a sound was chosen"
 # The alarm's stream is made ready at once, listed under the program's name.
 wait_true ready_stream || fail "no stream of Naksuri at the sound server after choosing a sound"
 
-# Watches the fields over AT-SPI, in one probe, for up to 10 s until they hold
-# every key=value given (see atspi_probe.py); $fields then holds what they
-# held last.
-fields=
-wait_fields() {
-    fields=$("${probe[@]}" wait "$pid" "$@" 2>&1)
-}
-
 # Type a countdown as a user would: it runs, rewriting the seconds, then
 # expires with the fields at 00 and 00 and the start button back in place of
-# the stop button. Five seconds, so that a probe slowed by a busy machine still
-# sees it run.
-wait_fields start=1 stop=0 || fail "the fields cannot be read over AT-SPI: $fields"
+# the stop button. The idle window before it looks the same as the expired one
+# after it, so one probe watches throughout: it is reading the fields before
+# the first key, and has seen them run before it sees them expire. Five
+# seconds, so that a probe slowed by a busy machine still sees it run.
+watched=$sounds/watched
+"${probe[@]}" watch "$pid" start=1,stop=0 \
+    'stop=1,start=0,minutes=00,seconds=04|03|02|01' \
+    minutes=00,seconds=00,start=1,stop=0 >"$watched" 2>&1 &
+watcher=$!
+wait_until 600 test -s "$watched" || fail "the fields cannot be read over AT-SPI: $(cat "$watched")"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool type --delay 50 "00"
 xdotool key Return
 xdotool type --delay 50 "05"
 xdotool key Return
-wait_fields stop=1 start=0 minutes=00 'seconds=04|03|02|01' || fail "the countdown did not run: $fields"
-wait_fields minutes=00 seconds=00 start=1 stop=0 || fail "the countdown did not expire: $fields"
+if ! wait "$watcher"; then
+    ran=$(grep -c 'stop=1' "$watched" || true)
+    if ((ran == 0)); then
+        fail "the countdown was never seen running; the fields read:"$'\n'"$(cat "$watched")"
+    fi
+    fail "the countdown ran but was not seen to expire; the fields read:"$'\n'"$(cat "$watched")"
+fi
+watcher=
 kill -0 "$pid" 2>/dev/null || fail "program ended at the countdown's end"
 ! mapped "$never_mapped" || fail "Qt Multimedia or Qt Network was loaded by the alarm"
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -55,12 +56,17 @@ void FileDialogDriver::poll()
         return;
 
     m_busy = true;
+    // Whichever way this ends, also when the dialog goes while it waits: the
+    // next dialog is answered again.
+    const auto done = qScopeGuard([this] { m_busy = false; });
     const QPointer<QFileDialog> guard(dialog);
     // A user types once the dialog is up and has the keyboard.
     if (!QTest::qWaitForWindowActive(dialog))
         qWarning("FileDialogDriver: the dialog never became active; typing anyway");
-    if (!guard)
+    if (!guard) {
+        qWarning("FileDialogDriver: the dialog went before it was answered");
         return;
+    }
     Seen seen;
     QLineEdit* edit = fileNameEdit(*dialog);
     seen.startText = edit ? edit->text() : QString();
@@ -85,7 +91,6 @@ void FileDialogDriver::poll()
             seen.selectedFiles = guard->selectedFiles();
     }
     m_seen.append(seen);
-    m_busy = false;
 }
 
 void FileDialogDriver::answer(QFileDialog& dialog, const QStringList& entries)

@@ -48,6 +48,8 @@ public:
     FileDialogDriver& operator=(const FileDialogDriver&) = delete;
 
     int count() const { return int(m_seen.size()); }
+    // Whether it is answering a dialog now (waiting for it to take the keyboard, say).
+    bool busy() const { return m_busy; }
     const Seen& at(int index) const { return m_seen.at(index); }
 
 private:

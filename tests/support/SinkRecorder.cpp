@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SinkRecorder.h"
 
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -111,4 +112,27 @@ qint64 SinkRecorder::loudSamples() const
     const int threshold = audiblePeak / 4;
     return std::count_if(samples(), samples() + sampleCount(),
                          [threshold](qint16 s) { return std::abs(int(s)) >= threshold; });
+}
+
+bool SinkRecorder::quietFor(int ms)
+{
+    clear();
+    const qint64 window = qint64(ms) * samplesPerSecond / 1000;
+    // The monitor's samples arrive late on a busy machine; the wait is for them.
+    const bool decided =
+        QTest::qWaitFor([&] { return sampleCount() >= window || peak() >= quietPeak; }, ms + 5000);
+    return decided && sampleCount() >= window && peak() < quietPeak;
+}
+
+bool SinkRecorder::stopsThenQuietFor(int ms)
+{
+    clear();
+    constexpr int tailMs = 50;
+    const bool stopped = QTest::qWaitFor(
+        [&] {
+            return sampleCount() >= qint64(tailMs) * samplesPerSecond / 1000 &&
+                   recentPeak(tailMs) < quietPeak;
+        },
+        3000);
+    return stopped && quietFor(ms);
 }

@@ -42,6 +42,14 @@ public:
     // How many recorded samples are at least audiblePeak / 4 loud.
     qint64 loudSamples() const;
 
+    // Whether the sink plays nothing for the next ms milliseconds: every sample
+    // of that time is quiet, not only its end, so a sound that starts late
+    // within it counts as well. Forgets what was recorded before.
+    bool quietFor(int ms);
+    // Whether a sound that played stops: what the sound server already had may
+    // still come out for a moment, then the sink is quiet for ms milliseconds.
+    bool stopsThenQuietFor(int ms);
+
 private:
     void takeRecorded();
     int peakOf(qint64 firstSample) const;

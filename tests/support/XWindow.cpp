@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWindow>
 #include <climits>
 #include <cstdlib>
@@ -17,15 +18,10 @@ namespace {
 // One property as xprop prints it: "NAME(TYPE) = value" or "NAME:  not found.".
 QString xprop(const QWidget& window, const QString& property)
 {
-    QProcess process;
-    process.start(QStringLiteral("xprop"),
-                  {QStringLiteral("-id"), QString::number(XWindow::nativeId(window)), property});
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    const QString line = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    const QString line = XWindow::runTool(QStringLiteral("xprop"),
+                                          {QStringLiteral("-id"),
+                                           QString::number(XWindow::nativeId(window)), property})
+                             .trimmed();
     const qsizetype equals = line.indexOf(QStringLiteral(" = "));
     return equals < 0 ? QString() : line.mid(equals + 3);
 }
@@ -53,12 +49,21 @@ QString netWmName(const QWidget& window)
     return value;
 }
 
-QString runTool(const QString& program, const QStringList& arguments)
+QString runTool(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(5000))
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        // An empty answer would read as "not set" or "not above", and a check
+        // for that would pass on a tool that never answered.
+        const QString message = QStringLiteral("%1 %2 did not finish within %3 ms")
+                                    .arg(program, arguments.join(u' '))
+                                    .arg(timeoutMs);
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
         return {};
+    }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 

@@ -27,8 +27,13 @@ QString netWmName(const QWidget& window);
 // stacking and activation stay as they are.
 void moveOuterFrameTo(const QWidget& window, QPoint frameTopLeft);
 
-// Runs a command-line tool and returns what it printed (empty after 5 s).
-QString runTool(const QString& program, const QStringList& arguments);
+// A tool that has not finished by then has hung: even on a machine busy with
+// other work, xprop and xdotool finish in a few seconds.
+constexpr int toolTimeoutMs = 30'000;
+// Runs a command-line tool and returns what it printed. A tool that does not
+// finish in time is killed and fails the running test, saying so.
+QString runTool(const QString& program, const QStringList& arguments,
+                int timeoutMs = toolTimeoutMs);
 // The whole window, frame and caption bar included, as the X server and the
 // window manager have it; invalid until the window is mapped and framed.
 QRect outerFrame(const QWidget& window);

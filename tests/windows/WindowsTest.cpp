@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WindowsTest.h"
 
+#include "tests/support/FailureEvidence.h"
 #include "tests/support/WindowsLeft.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ void WindowsTest::init()
 
 void WindowsTest::cleanup()
 {
+    keepFailureEvidence();
     m_main = nullptr;
     m_help = nullptr;
     m_about = nullptr;

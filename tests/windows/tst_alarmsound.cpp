@@ -117,20 +117,6 @@ class tst_AlarmSound : public WindowsTest
             [this] { return m_recorder.recentPeak(100) > SinkRecorder::audiblePeak; }, 3000);
     }
 
-    // Waits until the sink has been quiet for the last ms milliseconds. The sound would start
-    // within tens of milliseconds, so half a second of silence after an expiry means none.
-    bool quietFor(int ms)
-    {
-        m_recorder.clear();
-        return QTest::qWaitFor(
-            [&] {
-                return m_recorder.sampleCount() >
-                           qint64(ms) * SinkRecorder::samplesPerSecond / 1000 &&
-                       m_recorder.recentPeak(ms) < SinkRecorder::quietPeak;
-            },
-            3000);
-    }
-
     void verifyOnTopWithMinutesFocused()
     {
         QTRY_VERIFY(isStayOnTop(main()));
@@ -270,7 +256,7 @@ private slots:
         if (chosen) {
             QVERIFY2(heard(), "the chosen sound plays at expiry");
         } else {
-            QVERIFY2(quietFor(500), "expiry with no sound chosen is silent");
+            QVERIFY2(m_recorder.quietFor(1000), "expiry with no sound chosen is silent");
             QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
         }
     }
@@ -340,18 +326,22 @@ private slots:
         bool buttonsBackAtBox = false;
         ModalBox boxes(whatTheWindowShows(fieldsAtBox, buttonsBackAtBox));
         m_windows->start("00", "01");
+        // The keys are typed through the X server before the expiry, and wait in
+        // the window's queue until the event loop next runs, after it: the
+        // 3 s the program gives the server start only once the typing tool,
+        // however slow on a busy machine, has done its part.
+        XWindow::xType(QStringLiteral("05"));
         m_windows->tick(); // the expiry, and the play it starts, return at once
         QCOMPARE(m_windows->seconds(), QStringLiteral("00"));
         QVERIFY(main().alkaa->isVisible() && main().WavFile->isVisible());
         QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing); // still waiting for the server
+        main().MaskEdit1->enter(); // the keys replace the field's text
 
         int paints = 0;
         PaintSpy spy([&] { ++paints; });
         main().MaskEdit1->installEventFilter(&spy);
         main().MaskEdit1->update();
         QTRY_VERIFY(paints > 0);
-        main().MaskEdit1->enter();
-        XWindow::xType(QStringLiteral("05"));
         QTRY_COMPARE(m_windows->minutes(), QStringLiteral("05"));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(TestProbe::sound(*main().MediaPlayer1).playing);
@@ -442,7 +432,7 @@ private slots:
             QCOMPARE(boxes.at(0).text, QStringLiteral("No MCI device open."));
             QCOMPARE(fieldsAtBox, QStringLiteral("00:00"));
             QVERIFY(buttonsBackAtBox);
-            QVERIFY(quietFor(500));
+            QVERIFY(m_recorder.quietFor(1000));
             QVERIFY(TestProbe::countdown(main()).AaniValittu);
         }
 
@@ -490,7 +480,7 @@ private slots:
         }
         QVERIFY(playingWhileOpen);
         QVERIFY(!TestProbe::sound(*main().MediaPlayer1).playing);
-        QVERIFY2(quietFor(300), "the old sound stopped");
+        QVERIFY2(m_recorder.stopsThenQuietFor(500), "the old sound stopped");
 
         m_recorder.clear();
         expire();
@@ -527,7 +517,7 @@ private slots:
 
         // Ending the program ends the sound.
         m_windows.reset();
-        QVERIFY2(quietFor(300), "closing the window stops the sound");
+        QVERIFY2(m_recorder.stopsThenQuietFor(500), "closing the window stops the sound");
     }
 };
 

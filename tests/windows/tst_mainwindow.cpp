@@ -4,6 +4,7 @@
 #include "components/Timer.h"
 #include "core/NumeroKenttaVirhe.h"
 #include "desktop/StayOnTop.h"
+#include "tests/support/FailureEvidence.h"
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/TestProbe.h"

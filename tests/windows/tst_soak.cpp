@@ -7,6 +7,7 @@
 #include "components/MediaPlayer.h"
 #include "components/SoundDevice.h"
 #include "components/Timer.h"
+#include "tests/support/FailureEvidence.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/ModalBox.h"
 #include "tests/support/ProgramWindows.h"
@@ -187,6 +188,7 @@ private slots:
 
     void cleanup()
     {
+        keepFailureEvidence();
         m_windows.reset();
         verifyNoWindowLeft();
     }
