@@ -105,18 +105,6 @@ void SecondaryWindow::setVisible(bool visible)
     }
     const bool wasHidden = isHidden();
     QWidget::setVisible(visible);
-    if (!visible && !wasHidden && testAttribute(Qt::WA_WState_Created)) {
-        // Each opening maps a native window of its own. The window manager
-        // lets go of a closed window some time after the program unmapped it;
-        // mapped again before that (closed and opened at once, or on a busy
-        // machine), openbox dropped the map, and the window stayed off the
-        // screen while the program counted it shown, or took it over again
-        // without its stay-on-top state and task-list marks, erased as it let
-        // go. (Qt's X11 backend warns "setNetWmStateOnUnmappedWindow() called
-        // on mapped window" at that moment.) A new one is the window
-        // manager's to take over afresh, with what the show writes on it.
-        destroy();
-    }
     // Should the window system have put a new native window in place of the
     // one showEvent marked, as Qt's X11 backend does when it finds a flag
     // changed, the new one is marked too.
