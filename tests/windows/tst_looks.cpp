@@ -58,7 +58,9 @@ double luminance(QRgb colour)
 // WCAG's contrast ratio, 1 to 21.
 double contrast(QRgb a, QRgb b)
 {
-    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    // The list form returns values: the pair form would return references to
+    // the two temporaries.
+    const auto [dark, light] = std::minmax({luminance(a), luminance(b)});
     return (light + 0.05) / (dark + 0.05);
 }
 
