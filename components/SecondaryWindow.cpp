@@ -2,6 +2,7 @@
 #include "SecondaryWindow.h"
 
 #include "desktop/TaskbarEntry.h"
+#include "desktop/WindowRelease.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -104,6 +105,10 @@ void SecondaryWindow::setVisible(bool visible)
             forgetMinimised();
     }
     const bool wasHidden = isHidden();
+    if (visible && wasHidden)
+        awaitWindowManagerRelease(*this);
+    else if (!visible && !wasHidden)
+        awaitWindowManagerTakeover(*this);
     QWidget::setVisible(visible);
     // Should the window system have put a new native window in place of the
     // one showEvent marked, as Qt's X11 backend does when it finds a flag

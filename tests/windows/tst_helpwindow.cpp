@@ -74,6 +74,7 @@ private slots:
     void typingLeavesSampleFieldsAlone_data();
     void typingLeavesSampleFieldsAlone();
     void closeBoxOnlyHides();
+    void closedAndOpenedAtOnce();
     void focusSurvivesHiding();
     void hidingHandsTheActivationToTheMainWindow_data();
     void hidingHandsTheActivationToTheMainWindow();
@@ -675,6 +676,42 @@ void tst_HelpWindow::closeBoxOnlyHides()
     // refused (that would keep the program from ending), and hides it as well.
     QVERIFY(m_help->close());
     QVERIFY(m_help->isHidden());
+}
+
+// Closed and opened again at once, before the window manager has let go of
+// the closed window (a user quick on the keys, or a busy machine): each time
+// the window comes up, on top and out of task lists and pagers, as when it
+// was opened first; and so does the about window it opens.
+void tst_HelpWindow::closedAndOpenedAtOnce()
+{
+    VERIFY_STEP(showMainAt({500, 500}));
+    const auto verifyShownWith = [](QWidget& window, const QStringList& marks) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY2(
+            std::all_of(marks.cbegin(), marks.cend(),
+                        [&](const QString& mark) { return netWmState(window).contains(mark); }),
+            qPrintable(netWmState(window).join(u' ')));
+    };
+    const QStringList outOfTaskLists{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                                     QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+    for (int round = 0; round < 20; ++round) {
+        m_main->HelpClick();
+        m_help->BitBtn1Click();
+        QCoreApplication::processEvents();
+        m_main->HelpClick();
+        VERIFY_STEP(verifyShownWith(
+            *m_help, outOfTaskLists + QStringList{QStringLiteral("_NET_WM_STATE_ABOVE")}));
+
+        m_help->Button1Click();
+        m_about->OKButtonClick();
+        QCoreApplication::processEvents();
+        m_help->Button1Click();
+        VERIFY_STEP(verifyShownWith(*m_about, outOfTaskLists));
+
+        m_about->OKButtonClick();
+        m_help->BitBtn1Click();
+        QCoreApplication::processEvents();
+    }
 }
 
 void tst_HelpWindow::focusSurvivesHiding()
