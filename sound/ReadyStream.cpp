@@ -31,12 +31,26 @@ constexpr pa_usec_t startBuffer = 40 * PA_USEC_PER_MSEC;
 // before this program's sound thread has had its turn to fill it further,
 // however busy the machine is.
 constexpr pa_usec_t prefill = 1000 * PA_USEC_PER_MSEC;
-// What the server keeps buffered once the sound plays, from then on: on a busy
-// machine the sound thread may not run for a good part of a second, and the
-// server must not run dry meanwhile (a hole in the sound, the rest played late).
-constexpr pa_usec_t playingBuffer = 2000 * PA_USEC_PER_MSEC;
-// Of which the server's output plays ahead, at most.
-constexpr pa_usec_t playingOutputLatency = 100 * PA_USEC_PER_MSEC;
+// What the server keeps buffered once the sound plays, from then on. Two pulls
+// the other way. On a busy machine the sound thread may not run for a good
+// part of a second (up to about half a second seen here under builds and
+// window tests), and the server must not run dry meanwhile: a hole in the
+// sound. But what the stream's queue holds at the server is also what a
+// server that hangs may play late once it runs again, out of this program's
+// reach (see SoundPlayer.cpp): PulseAudio's null sink renders the time it
+// missed in one go, the queue with it, before it sees the connection let go.
+// The server puts half of this, less a request, at its output and the rest in
+// the queue, which it refills whenever it is down by a request: the sound
+// thread may stall for half of it with no hole, and a hung server has at most
+// half of it and a request to play late. 1.2 s rides out stalls of 0.6 s and
+// leaves at most 0.7 s of a hung alarm (measured: 0.6 to 0.7 s, against 1 to
+// 1.9 s with the 2 s and big requests kept before); less would let the stalls
+// seen here punch holes.
+constexpr pa_usec_t playingBuffer = 1200 * PA_USEC_PER_MSEC;
+// The least the server asks for at a time: small, so that the queue stays near
+// its share instead of sinking by big pieces, which a hung server would find
+// there just as well. Ten refills a second while the sound plays.
+constexpr pa_usec_t playingRequest = 100 * PA_USEC_PER_MSEC;
 
 std::string serverError(pa_context* context)
 {
@@ -152,18 +166,16 @@ void ReadyStream::start()
 
 void ReadyStream::grow()
 {
-    // Only the start had to be quick; from now on the server keeps plenty.
-    // Asked for once it plays, so that it does not hold up the start. The
-    // server splits what it keeps between its output and the stream, less
-    // twice the least it asks for at a time; asking for big pieces keeps its
-    // output's latency short (the end of the sound is reported within it) and
-    // the plenty in the stream.
+    // Only the start had to be quick; from now on the server keeps enough to
+    // ride out a busy machine. Asked for once it plays, so that it does not
+    // hold up the start. Here 0.5 s goes to the server's output (the end of
+    // the sound is reported once that has played too) and 0.7 s to the
+    // stream's queue.
     const pa_sample_spec* format = pa_stream_get_sample_spec(m_stream);
     pa_buffer_attr buffer = *pa_stream_get_buffer_attr(m_stream);
     buffer.maxlength = std::uint32_t(-1);
     buffer.tlength = std::uint32_t(pa_usec_to_bytes(playingBuffer, format));
-    buffer.minreq =
-        std::uint32_t(pa_usec_to_bytes((playingBuffer - playingOutputLatency) / 2, format));
+    buffer.minreq = std::uint32_t(pa_usec_to_bytes(playingRequest, format));
     if (pa_operation* asked = pa_stream_set_buffer_attr(m_stream, &buffer, nullptr, nullptr))
         pa_operation_unref(asked);
 }

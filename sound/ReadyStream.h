@@ -16,9 +16,10 @@ class SoundFile;
 // The alarm's stream at the server, made ahead of time: connected corked
 // (paused) and filled with the sound's first second, so that a play only
 // uncorks it and the alarm starts within the server's own latency. Once the
-// server says it plays, the stream asks for a generous buffer, is fed to the
-// end of the file and drained: done when the server has played the last
-// frame, not when it was written.
+// server says it plays, the stream asks for a bigger buffer (enough for a
+// busy machine, little for a hung server to play late), is fed to the end of
+// the file and drained: done when the server has played the last frame, not
+// when it was written.
 //
 // Lives on the server's thread: everything here needs the server's lock.
 class ReadyStream

@@ -32,7 +32,8 @@ namespace naksuri {
 // the whole connection, so that a server that runs again does not play on
 // where it stopped. (What it already held is out of reach: no request gets
 // to a stopped server, and libpulse takes no written sound back; PulseAudio
-// may render it as it resumes, before it sees the connection closed.) A play
+// may render it as it resumes, before it sees the connection closed, which is
+// why the playing stream keeps no more there than a busy machine needs.) A play
 // that comes meanwhile counts as the sound that plays only once the server
 // answers; otherwise it is a new alarm, played from the start on a new
 // connection, or the error box at the answer timeout.

@@ -3,12 +3,14 @@
 // comes back: a play never waits for the server, one that cannot start says
 // why, a sound that breaks off goes quiet, and whenever the server is back the
 // next play plays.
+#include "SinkMonitor.h"
 #include "SoundServer.h"
 #include "StreamRequests.h"
 #include "TestSounds.h"
 #include "sound/SoundPlayer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -19,6 +21,12 @@ using namespace std::chrono_literals;
 using namespace testsounds;
 
 namespace {
+
+// Seconds of a hung alarm's rest that may come out once the server runs again:
+// the stream's queue keeps at most 0.7 s while it plays, and the last tens of
+// milliseconds rendered before the hang may reach the monitor only after it.
+// A queue of a second or more, as a 2 s buffer keeps, is over it.
+constexpr double maxLateRest = 0.9;
 
 class ServerFaults : public testing::Test
 {
@@ -222,6 +230,41 @@ TEST_F(ServerFaults, ServerHungWhileTheAlarmPlaysGoesQuietAndNothingPlaysLate)
     ASSERT_TRUE(waitFor(streamReady)); // the server has dealt with the old connection by now
     EXPECT_TRUE(nothingPlaysAtTheServer()) << server.pactl("list sink-inputs");
     playsToTheEnd();
+}
+
+// What the server had been handed when it hung is out of the player's reach;
+// PulseAudio's null sink renders all it missed as soon as it runs again, the
+// stream's buffer with it, before it sees that the player let go. Held past
+// the answer timeout in the middle of a long alarm, the server must not have
+// more of the rest to play late than the stream keeps at the server.
+TEST_F(ServerFaults, RestOfAHungAlarmPlayedLateIsShort)
+{
+    const std::string alarm = dir.file("alarm.wav");
+    write(alarm, {.rate = 8000, .seconds = 12});
+    server.start();
+    SinkMonitor sink(server.address());
+    player.open(alarm);
+    ASSERT_EQ(playError(), "");
+    // Playing for a while: the stream holds what it keeps while it plays.
+    ASSERT_TRUE(waitFor([&] { return sink.soundSeconds() >= 1; })) << "the alarm was not heard";
+    ASSERT_TRUE(player.isPlaying());
+
+    server.hold();
+    const auto held = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); })) << "the hang went unnoticed";
+    EXPECT_EQ(player.lastError(), "Hälytysääni katkesi: äänipalvelin ei vastaa.");
+    // The scenario: held well past the answer timeout.
+    std::this_thread::sleep_until(held + 5s);
+    const double heardBefore = sink.soundSeconds();
+    const double recordedBefore = sink.seconds();
+    server.resume();
+    // Three seconds recorded since: more than any rest the server holds,
+    // whether it renders it at once or in time.
+    ASSERT_TRUE(waitFor([&] { return sink.seconds() - recordedBefore >= 3; }, 20s))
+        << "the sink's monitor did not go on";
+    const double late = sink.soundSeconds() - heardBefore;
+    std::printf("rest of the hung alarm heard once the server ran again: %.3f s\n", late);
+    EXPECT_LE(late, maxLateRest) << "seconds of the hung alarm played late";
 }
 
 // The next alarm comes while the server hangs in the middle of the one before:
