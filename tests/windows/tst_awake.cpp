@@ -483,6 +483,9 @@ private slots:
         m_services->refuseCloses = 2;
         m_windows->start("00", "30");
         QTRY_COMPARE(m_services->held(), 1);
+        // The program must have taken in the portal's response: stopped and
+        // started again before that, it rightly keeps the one hold it gets.
+        VERIFY_STEP(syncWithProgram());
         main().seis->click();
         m_windows->start("00", "30");
         QTRY_COMPARE(m_services->holdCalls().size(), 2);
