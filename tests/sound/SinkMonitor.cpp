@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "SinkMonitor.h"
 
+#include "SoundServer.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,10 +36,7 @@ SinkMonitor::SinkMonitor(const std::string& address)
         "parec",          "--server=" + address, "--device=null.monitor",
         "--format=s16le", "--channels=2",        "--rate=" + std::to_string(framesPerSecond),
         "--raw",          "--latency-msec=20"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execArgs(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
@@ -57,10 +54,7 @@ SinkMonitor::SinkMonitor(const std::string& address)
 SinkMonitor::~SinkMonitor()
 {
     // Killed outright: parec's goodbye would wait for a server that may be held.
-    ::kill(m_parec, SIGKILL);
-    int status = 0;
-    while (::waitpid(m_parec, &status, 0) < 0 && errno == EINTR) {
-    }
+    killAndReap(m_parec);
     m_reader.join(); // parec gone, its pipe ends
     ::close(m_output);
 }

@@ -19,7 +19,14 @@
 
 extern char** environ;
 
-namespace {
+std::vector<char*> execArgs(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 void killAndReap(pid_t pid)
 {
@@ -28,6 +35,8 @@ void killAndReap(pid_t pid)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+namespace {
 
 bool exited(pid_t pid)
 {
@@ -71,14 +80,8 @@ pid_t SoundServer::spawn(std::vector<std::string> args, const std::string& log) 
             (m_pipeWire || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
             env.emplace_back(*e);
     }
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = execArgs(args);
+    std::vector<char*> envp = execArgs(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

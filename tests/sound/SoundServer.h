@@ -53,6 +53,12 @@ private:
     std::vector<pid_t> m_pipeWireParts; // PipeWire and WirePlumber, once started
 };
 
+// For starting and ending the tests' helper processes: the null-terminated
+// array of C strings posix_spawn takes, pointing into `strings`; and a kill
+// outright (SIGKILL), returning once the process is reaped.
+std::vector<char*> execArgs(std::vector<std::string>& strings);
+void killAndReap(pid_t pid);
+
 // Polls condition every few milliseconds until it holds or timeout has passed;
 // what condition says at the end.
 bool waitFor(const std::function<bool()>& condition,
